@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs a Windows program under 64-bit Wine, as the win64 build's test launcher and for run.sh.
+# Each build tree gets a private prefix (made once), one persistent wine server (so programs
+# start quickly and readers of their pipes are not held open by Wine's background processes)
+# and a display: $DISPLAY when set, else a virtual Xvfb display kept for the tree.
+# wine-stop.sh ends both.
+set -euo pipefail
+
+program=$1
+root=$(cd "$(dirname "$program")" && pwd)
+while [ "$root" != / ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$root"); done
+[ -f "$root/CMakeCache.txt" ] || root=$(cd "$(dirname "$program")" && pwd)
+state=$root/wine
+
+WINE=/usr/lib/wine/wine64
+SERVER=/usr/lib/wine/wineserver
+export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+
+mkdir -p "$state"
+exec 9>"$state/lock"
+flock 9
+
+if [ -z "${DISPLAY:-}" ]; then
+  if [ -f "$state/display" ] && [ -e "/tmp/.X11-unix/X$(cut -c2- "$state/display")" ] \
+     && kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+    DISPLAY=$(cat "$state/display")
+  else
+    n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -r >/dev/null 2>&1 </dev/null &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    echo ":$n" >"$state/display"
+    DISPLAY=:$n
+  fi
+  export DISPLAY
+fi
+
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
+  # Without a window manager, hiding or destroying a visible window blocks for two seconds
+  # unless Wine manages the window itself.
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1 </dev/null
+  "$SERVER" -w
+  touch "$WINEPREFIX/.ready"
+fi
+
+# The server and Wine's service processes must start with their streams closed: they outlive
+# the program and would otherwise hold its output pipe open. A second "-p" exits at once.
+if "$SERVER" -p >/dev/null 2>&1 </dev/null; then
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+fi
+
+flock -u 9
+exec "$WINE" "$@"

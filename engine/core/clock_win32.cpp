@@ -1,0 +1,41 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "clock.h"
+#include "bodies.h"
+
+namespace {
+
+std::int64_t QueryFrequency() {
+  LARGE_INTEGER frequency;
+  return QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+}
+
+unsigned int RaiseTimerResolution() {
+  TIMECAPS caps{};
+  timeGetDevCaps(&caps, sizeof caps);
+  // Kept for the life of the process; never ended with timeEndPeriod.
+  timeBeginPeriod(caps.wPeriodMin);
+  return caps.wPeriodMin;
+}
+
+std::int64_t ReadCounter() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
+
+}  // namespace
+
+unsigned int GetTimeMs() { return timeGetTime(); }
+
+std::int64_t GetTimeUs() {
+  if (g_clock.usePerformanceCounter)
+    return CounterToMicroseconds(ReadCounter(), g_clock.performanceFrequency);
+  return static_cast<std::int64_t>(timeGetTime()) * 1000;
+}
+
+int ChooseClock() {
+  return ChooseClockFrom({QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs,
+                          ProcessMessageBody});
+}

@@ -1,0 +1,86 @@
+#include "log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "clock.h"
+#include "log_backend.h"
+#include "log_text.h"
+#include "memory.h"
+
+LogState g_log;
+
+namespace {
+
+constexpr std::size_t kStackTextLimit = 255;
+
+bool LogReachesFile() { return g_log.off == 0 && g_log.startFolder[0] != '\0'; }
+
+}  // namespace
+
+int SetLogOutputFlagBody(int flag) {
+  g_log.off = flag == 0 ? 1 : 0;
+  return 0;
+}
+
+int ResetLogFile() {
+  if (g_log.off) return 0;
+  LogBackendResetFile();
+  g_log.indent = 0;
+  g_log.midLine = 0;
+  g_log.startTime = GetTimeMs();
+  return 0;
+}
+
+int WriteLog(const char* text) {
+  const std::size_t length = std::strlen(text);
+  // An empty text writes nothing, not even a time stamp, and leaves the line as it was.
+  if (length == 0 || !LogReachesFile()) return -1;
+
+  char stackBuffer[2 * kStackTextLimit + 1];
+  char* work = stackBuffer;
+  if (length > kStackTextLimit) {
+    work = static_cast<char*>(AllocTracked(2 * length + 1, nullptr, -1));
+    if (work == nullptr) return -1;
+  }
+  const std::size_t converted = ConvertLogLineEnds(text, length, work);
+
+  // Time stamp and indent open a new line; the stamp goes only to the file.
+  char lead[32 + 256];
+  std::size_t leadLength = 0;
+  if (!g_log.midLine) {
+    leadLength = static_cast<std::size_t>(std::snprintf(
+        lead, sizeof lead, "%d:", static_cast<int>(GetTimeMs() - g_log.startTime)));
+    const std::size_t stampLength = leadLength;
+    for (int i = 0; i < g_log.indent && leadLength + 1 < sizeof lead; ++i) lead[leadLength++] = '\t';
+    lead[leadLength] = '\0';
+    if (leadLength > stampLength) LogBackendDebugOutput(lead + stampLength);
+  }
+  LogBackendAppendParts(g_log.startFolder, lead, leadLength, work, converted);
+  LogBackendDebugOutput(work);
+  g_log.midLine = work[converted - 1] != '\n';
+
+  if (work != stackBuffer) FreeTracked(work);
+  return -1;
+}
+
+int WriteLogFormat(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text - 1, format, args);
+  va_end(args);
+  std::strcat(text, "\n");
+  return WriteLog(text);
+}
+
+int LogIndent() {
+  ++g_log.indent;
+  return 0;
+}
+
+int LogUnindent() {
+  if (g_log.indent > 0) --g_log.indent;
+  return 0;
+}

@@ -1,0 +1,22 @@
+// Application log, "AppLog.txt" in the start folder: Shift-JIS text, CR LF line ends, each line
+// led by the milliseconds since the log was reset and one tab per indent level. Every piece of
+// text also goes to the debugger output. All writers return -1 so that an error path can log and
+// return in one step.
+#pragma once
+
+struct LogState {
+  int off;                // 1 after SetLogOutputFlag(0)
+  int indent;             // tabs in front of each new line
+  int midLine;            // the last text did not end with a line feed
+  unsigned int startTime; // GetTimeMs() when the file was reset
+  char startFolder[260];  // folder current when InitSystem began; empty before
+};
+
+extern LogState g_log;
+
+int SetLogOutputFlagBody(int flag);
+int ResetLogFile();
+int WriteLog(const char* text);
+int WriteLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int LogIndent();
+int LogUnindent();

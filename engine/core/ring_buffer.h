@@ -1,0 +1,25 @@
+// A growable byte queue over a tracked block. An all-zero record is an empty ring with no
+// storage. The stored bytes run from start for count bytes, wrapping from the end of the storage
+// to its beginning; a start or end equal to capacity means 0 and is folded back by each call.
+#pragma once
+#include <cstdint>
+
+struct RingBuffer {
+  unsigned char* storage;  // tracked block of capacity bytes, or null
+  std::int32_t start;      // offset of the oldest stored byte
+  std::int32_t end;        // offset where the next byte goes
+  std::int32_t count;      // bytes stored
+  std::int32_t capacity;   // size of the storage
+};
+
+// Makes room for extra more bytes, growing to count + extra + 1000. Returns 0, or -1 when the
+// storage could not be grown: the ring is then empty and has no storage. A negative extra is
+// refused with -1 and changes nothing.
+int RingReserve(RingBuffer* ring, int extra);
+// Appends length bytes. Returns 0, or -1.
+int RingPut(RingBuffer* ring, const void* bytes, int length);
+// Copies the oldest length bytes to destination and, unless peek is non-zero, removes them.
+// Returns -1 and copies nothing when fewer than length bytes are stored (or length is negative).
+int RingGet(RingBuffer* ring, int length, void* destination, int peek);
+// Frees the storage and clears the record.
+int RingRelease(RingBuffer* ring);

@@ -1,0 +1,44 @@
+// Pelto: the game library's public calls.
+//
+// Every call takes the library lock, runs its body and releases the lock, so the library may be
+// called from any thread; one thread at a time runs inside it. Calls return 0 on success and -1 on
+// failure, or a non-negative handle. This header is free of platform headers.
+#pragma once
+
+// Draw targets besides graph handles.
+constexpr int SCREEN_BACK = -2;
+constexpr int SCREEN_FRONT = -4;
+
+// Start-up and shut-down.
+int InitSystem();
+int EndSystem();
+
+// Window and messages. Settings made before InitSystem survive start-up.
+int ProcessMessage();
+int ChangeWindowMode(int windowed);
+int SetWindowTitleText(const char* text);
+
+// Application log ("AppLog.txt"); SetLogOutputFlag(0) switches it off.
+int SetLogOutputFlag(int flag);
+
+// Input.
+int SetMouseCursorVisible(int visible);
+int GetMousePos(int* x, int* y);
+int GetMouseButtons();
+int CheckKeyDown(int key);
+
+// Colours and drawing.
+unsigned int MakeColor(int r, int g, int b);
+int FlipScreen();
+int SetDrawTarget(int target);
+int PutGraph(int x, int y, int graph, int flag);
+int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
+// Formats into a 1024-byte buffer first; the text must stay below 1024 bytes.
+int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Graphs.
+int LoadGraphFromFile(const char* fileName);
+int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
+                          int allowTexture, int reversed);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs everything the three builds and the two test suites need on Debian 12 (as root),
+# then cross-builds libpng, libjpeg-turbo and GoogleTest for both MinGW-w64 targets into a
+# cache outside the work tree. Each step checks first, so a set-up machine passes in seconds.
+set -euo pipefail
+
+DEPS_ROOT=${PELTO_DEPS:-/var/cache/pelto-deps}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+
+PACKAGES=(
+  ca-certificates git cmake ninja-build make g++ clang libclang-rt-14-dev dpkg-dev
+  googletest libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev liblz4-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
+  binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
+  wine64 libwine fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
+  libxrandr2 libxi6 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1
+  libgl1 libgl1-mesa-dri locales
+)
+
+log() { printf 'setup: %s\n' "$*"; }
+
+install_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Debian's source lists, so that apt-get source can fetch the libraries' sources.
+enable_sources() {
+  local src=/etc/apt/sources.list.d/pelto-deb-src.sources
+  [ -f "$src" ] && return 0
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src"
+  apt-get update -qq
+}
+
+# Unpacks the upstream tarball of a Debian source package into $1/src and echoes its folder.
+fetch_source() {
+  local package=$1 dir=$DEPS_ROOT/src/$1
+  if [ ! -f "$dir/.unpacked" ]; then
+    enable_sources
+    rm -rf "$dir"; mkdir -p "$dir"
+    (cd "$dir" && apt-get source --download-only -qq "$package" >/dev/null 2>&1 || true)
+    local orig
+    orig=$(ls "$dir"/*.orig.tar.* 2>/dev/null | head -n 1)
+    if [ -z "$orig" ]; then
+      # The newest version can be missing from the pool while an older one downloads whole.
+      local v
+      for v in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV); do
+        (cd "$dir" && apt-get source --download-only -qq "$package=$v" >/dev/null 2>&1 || true)
+        orig=$(ls "$dir"/*.orig.tar.* 2>/dev/null | head -n 1)
+        [ -n "$orig" ] && break
+      done
+    fi
+    [ -n "$orig" ] || { log "could not download the source of $package"; exit 1; }
+    mkdir -p "$dir/src"
+    tar -xf "$orig" -C "$dir/src" --strip-components=1
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir/src"
+}
+
+cross_build() { # name triplet source-dir cmake-args...
+  local name=$1 triplet=$2 srcdir=$3; shift 3
+  local prefix=$DEPS_ROOT/$triplet stamp=$DEPS_ROOT/$triplet/.built-$name
+  [ -f "$stamp" ] && return 0
+  log "cross-building $name for $triplet"
+  local build=$DEPS_ROOT/build/$triplet-$name
+  rm -rf "$build"; mkdir -p "$build"
+  cmake -S "$srcdir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triplet.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >"$build.log" 2>&1 \
+    && cmake --build "$build" -j"$(nproc)" >>"$build.log" 2>&1 \
+    && cmake --install "$build" >>"$build.log" 2>&1 \
+    || { log "building $name for $triplet failed; see $build.log"; exit 1; }
+  rm -rf "$build"
+  touch "$stamp"
+}
+
+build_dependencies() {
+  local png jpeg gtest=/usr/src/googletest triplet zlib
+  png=$(fetch_source libpng1.6)
+  jpeg=$(fetch_source libjpeg-turbo)
+  for triplet in x86_64-w64-mingw32 i686-w64-mingw32; do
+    zlib=(-DZLIB_LIBRARY=/usr/$triplet/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triplet/include)
+    cross_build libpng "$triplet" "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+      -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF "${zlib[@]}"
+    cross_build libjpeg-turbo "$triplet" "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+      -DWITH_TURBOJPEG=OFF -DWITH_SIMD=1
+    cross_build googletest "$triplet" "$gtest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
+      -Dgtest_disable_pthreads=OFF
+  done
+}
+
+install_packages
+mkdir -p "$DEPS_ROOT"
+build_dependencies
+log "ready (dependencies in $DEPS_ROOT)"
