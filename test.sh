@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds the host, win64 and win32 presets, and runs both test suites: the
+# host suite natively under ASan+UBSan, the Windows suite under 64-bit Wine. The win32 build is
+# built and linked only. The last line is the summary "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")"
+
+./tools/setup.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+for preset in host win64 win32; do
+  echo "== build $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; }; then
+    echo "build of $preset failed"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+done
+
+passed=0
+failed=0
+for preset in host win64; do
+  echo "== test $preset"
+  log=build/$preset/ctest.log
+  ctest --preset "$preset" -j2 2>&1 | tee "$log"
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$summary" ]; then
+    echo "ctest for $preset gave no summary"
+    failed=$((failed + 1))
+    continue
+  fi
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
