@@ -19,5 +19,5 @@ int PutGraphBody(int x, int y, int graph, int flag);
 int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor);
 int LoadGraphFromFileBody(const char* fileName);
-int CreateGraphFromBufferBody(const void* bytes, int size, const void* secondBytes,
-                              int secondSize, int allowTexture, int reversed);
+int CreateGraphFromBufferBody(const void* bytes, int size, const void* secondBytes, int secondSize,
+                              int allowTexture, int reversed);

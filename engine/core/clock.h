@@ -6,8 +6,8 @@
 
 struct ClockState {
   int usePerformanceCounter;
-  std::int64_t performanceFrequency; // counts per second
-  unsigned int timerPeriod;          // the multimedia timer's smallest period, ms
+  std::int64_t performanceFrequency;  // counts per second
+  unsigned int timerPeriod;           // the multimedia timer's smallest period, ms
 };
 
 extern ClockState g_clock;
@@ -24,7 +24,7 @@ struct ClockSources {
   unsigned int (*smallestPeriod)();  // also raises the timer to it
   std::int64_t (*readCounter)();
   unsigned int (*readMs)();
-  int (*pumpMessages)();             // the body of ProcessMessage
+  int (*pumpMessages)();  // the body of ProcessMessage
 };
 
 int ChooseClockFrom(const ClockSources& sources);

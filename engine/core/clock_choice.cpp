@@ -32,7 +32,8 @@ int ChooseClockFrom(const ClockSources& sources) {
     }
     pumped = sources.pumpMessages();
   }
-  WriteLogFormat("精度結果 更新回数 マルチメディアタイマー：%d  パフォーマンスカウンター：%d", m, p);
+  WriteLogFormat("精度結果 更新回数 マルチメディアタイマー：%d  パフォーマンスカウンター：%d", m,
+                 p);
   if (m > p) {
     WriteLogFormat("マルチメディアタイマーを使用します タイマー分解能 : %d.00 ms ",
                    static_cast<int>(g_clock.timerPeriod));

@@ -36,6 +36,6 @@ std::int64_t GetTimeUs() {
 }
 
 int ChooseClock() {
-  return ChooseClockFrom({QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs,
-                          ProcessMessageBody});
+  return ChooseClockFrom(
+      {QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs, ProcessMessageBody});
 }

@@ -25,7 +25,8 @@ DWORD WINAPI KeeperMain(void*) {
 
 int StartKeeperThread() {
   g_window.keeperEnded = 0;
-  g_window.keeperThread = CreateThread(nullptr, 0, KeeperMain, nullptr, 0, &g_window.keeperThreadId);
+  g_window.keeperThread =
+      CreateThread(nullptr, 0, KeeperMain, nullptr, 0, &g_window.keeperThreadId);
   if (g_window.keeperThread == nullptr)
     return WriteLog("ProcessMessage をひたすら呼びつづけるスレッドの立ち上げに失敗しました\n");
   return 0;

@@ -22,7 +22,7 @@ struct LibraryLockRecord {
   DWORD owner;
   QueueSlot queue[kQueueSlots];  // oldest waiter first
   int length;
-  CRITICAL_SECTION guard;        // protects every field above
+  CRITICAL_SECTION guard;  // protects every field above
 };
 
 LibraryLockRecord g_lock;

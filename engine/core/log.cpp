@@ -50,10 +50,11 @@ int WriteLog(const char* text) {
   char lead[32 + 256];
   std::size_t leadLength = 0;
   if (!g_log.midLine) {
-    leadLength = static_cast<std::size_t>(std::snprintf(
-        lead, sizeof lead, "%d:", static_cast<int>(GetTimeMs() - g_log.startTime)));
+    leadLength = static_cast<std::size_t>(
+        std::snprintf(lead, sizeof lead, "%d:", static_cast<int>(GetTimeMs() - g_log.startTime)));
     const std::size_t stampLength = leadLength;
-    for (int i = 0; i < g_log.indent && leadLength + 1 < sizeof lead; ++i) lead[leadLength++] = '\t';
+    for (int i = 0; i < g_log.indent && leadLength + 1 < sizeof lead; ++i)
+      lead[leadLength++] = '\t';
     lead[leadLength] = '\0';
     if (leadLength > stampLength) LogBackendDebugOutput(lead + stampLength);
   }

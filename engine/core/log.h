@@ -5,11 +5,11 @@
 #pragma once
 
 struct LogState {
-  int off;                // 1 after SetLogOutputFlag(0)
-  int indent;             // tabs in front of each new line
-  int midLine;            // the last text did not end with a line feed
-  unsigned int startTime; // GetTimeMs() when the file was reset
-  char startFolder[260];  // folder current when InitSystem began; empty before
+  int off;                 // 1 after SetLogOutputFlag(0)
+  int indent;              // tabs in front of each new line
+  int midLine;             // the last text did not end with a line feed
+  unsigned int startTime;  // GetTimeMs() when the file was reset
+  char startFolder[260];   // folder current when InitSystem began; empty before
 };
 
 extern LogState g_log;

@@ -11,12 +11,12 @@
 // 64-bit builds the two pointers are 8 bytes each, so fields and copy take 40 bytes each and the
 // header 80 (still a multiple of 16, keeping the caller's pointer aligned).
 struct TrackedFields {
-  char file[16];          // last 15 characters of the caller's source file, zero-terminated
-  std::uint16_t serial;   // from a counter that wraps
-  std::uint16_t line;     // caller's line, kept to 16 bits
-  std::uint32_t size;     // bytes asked for
-  struct TrackedHeader* previous; // older live block, or the list head
-  struct TrackedHeader* next;     // newer live block, or null for the newest
+  char file[16];         // last 15 characters of the caller's source file, zero-terminated
+  std::uint16_t serial;  // from a counter that wraps
+  std::uint16_t line;    // caller's line, kept to 16 bits
+  std::uint32_t size;    // bytes asked for
+  struct TrackedHeader* previous;  // older live block, or the list head
+  struct TrackedHeader* next;      // newer live block, or null for the newest
 };
 
 struct TrackedHeader {
@@ -29,11 +29,11 @@ static_assert(kTrackedHeaderSize % 16 == 0);
 static_assert(sizeof(void*) != 4 || kTrackedHeaderSize == 64);
 
 struct TrackerState {
-  TrackedHeader head;      // never handed out; the oldest block's previous points here
-  TrackedHeader* newest;   // newest live block, the head, or null before the first allocation
-  std::uint16_t serial;    // next serial number
-  std::int32_t totalSize;  // sum of the sizes of the live blocks
-  std::int32_t blockCount; // number of live blocks
+  TrackedHeader head;       // never handed out; the oldest block's previous points here
+  TrackedHeader* newest;    // newest live block, the head, or null before the first allocation
+  std::uint16_t serial;     // next serial number
+  std::int32_t totalSize;   // sum of the sizes of the live blocks
+  std::int32_t blockCount;  // number of live blocks
   // Debug settings, all 0 at start: log every allocation and release; log those of this size
   // (negative: all); log the totals after each; run the damage check on each.
   int traceAll;

@@ -8,8 +8,8 @@
 
 struct WindowState {
   HWND mainWindow;
-  int windowMode;      // 1 window mode, 0 full screen (the library's default)
-  int visibleStyle;    // the mode was changed before the window existed
+  int windowMode;    // 1 window mode, 0 full screen (the library's default)
+  int visibleStyle;  // the mode was changed before the window existed
   char title[256];
   int initialised;     // from a successful InitSystem until EndSystem
   int ending;          // while EndSystem runs

@@ -40,13 +40,11 @@ int main() {
   });
 
   static const std::size_t sizes[] = {16, 64, 256, 1024, 4096};
-  const double tracked = Measure(kPairs, [](long long i) {
-    FreeTracked(AllocTracked(sizes[i % 5], __FILE__, __LINE__));
-  });
+  const double tracked = Measure(
+      kPairs, [](long long i) { FreeTracked(AllocTracked(sizes[i % 5], __FILE__, __LINE__)); });
   HANDLE heap = GetProcessHeap();
-  const double plain = Measure(kPairs, [heap](long long i) {
-    HeapFree(heap, 0, HeapAlloc(heap, 0, sizes[i % 5]));
-  });
+  const double plain =
+      Measure(kPairs, [heap](long long i) { HeapFree(heap, 0, HeapAlloc(heap, 0, sizes[i % 5])); });
 
   std::printf("uncontended public call (SetLogOutputFlag): %8.1f ns\n", publicCall);
   std::printf("LockLibrary + UnlockLibrary:                %8.1f ns\n", lockPair);

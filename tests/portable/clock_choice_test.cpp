@@ -51,7 +51,8 @@ TEST_F(ClockChoiceTest, StillCounterLosesToTheMultimediaTimerAfterSixtyChanges) 
   const auto lines = ReadLogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "T:タイマーの精度を検査します");
-  EXPECT_EQ(lines[1], "T:精度結果 更新回数 マルチメディアタイマー：60  パフォーマンスカウンター：0");
+  EXPECT_EQ(lines[1],
+            "T:精度結果 更新回数 マルチメディアタイマー：60  パフォーマンスカウンター：0");
   EXPECT_EQ(lines[2], "T:マルチメディアタイマーを使用します タイマー分解能 : 1.00 ms ");
 }
 
@@ -62,7 +63,8 @@ TEST_F(ClockChoiceTest, TieKeepsThePerformanceCounter) {
   EXPECT_EQ(g_clock.usePerformanceCounter, 1);
   const auto lines = ReadLogLines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "T:精度結果 更新回数 マルチメディアタイマー：60  パフォーマンスカウンター：60");
+  EXPECT_EQ(lines[1],
+            "T:精度結果 更新回数 マルチメディアタイマー：60  パフォーマンスカウンター：60");
   EXPECT_EQ(lines[2], "T:パフォーマンスカウンターを使用します タイマー分解能 : 10000.000000 KHz ");
 }
 

@@ -25,13 +25,13 @@ using FatalStopTest = LogFileTest;
 TEST_F(FatalStopTest, LogsTheMessageShutsDownAndEndsWithMinusOne) {
   char program[MAX_PATH];
   GetModuleFileNameA(nullptr, program, sizeof program);
-  std::string command = std::string("\"") + program + "\" --fatal-stop-child \"" +
-                        folder_.string() + "\"";
+  std::string command =
+      std::string("\"") + program + "\" --fatal-stop-child \"" + folder_.string() + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &process));
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
   ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
