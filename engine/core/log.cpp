@@ -10,6 +10,7 @@
 #include "memory.h"
 
 LogState g_log;
+OnScreenLogState g_onScreenLog;
 
 namespace {
 

@@ -14,6 +14,21 @@ struct LogState {
 
 extern LogState g_log;
 
+// The on-screen log: a text area that FlipScreen draws over the screen while its switch is on.
+// It is set up with the display and taken down by EndSystem; nothing in this system turns it on
+// or adds text to it.
+struct OnScreenLogState {
+  int setUp;
+  int lineHeight;   // 16
+  int font;         // font handle (size 16, default face, thickness 4)
+  int fontDeleted;  // deletion flag registered with the font, so a lost font is made again
+  int visible;      // the display switch, off at start
+  int cursor;       // line the next text goes to
+  char lines[80][255];
+};
+
+extern OnScreenLogState g_onScreenLog;
+
 int SetLogOutputFlagBody(int flag);
 int ResetLogFile();
 int WriteLog(const char* text);

@@ -28,37 +28,46 @@ using LibraryLockTest = LogFileTest;
 
 TEST_F(LibraryLockTest, TwoCallingThreadsAlternateInArrivalOrder) {
   constexpr int kRounds = 100;
-  std::vector<DWORD> order;
+  std::vector<int> order;
   order.reserve(2 * kRounds);
-  std::atomic<bool> go{false};
-  auto caller = [&] {
-    while (!go) Sleep(0);
+  std::atomic<bool> finished[2] = {false, false};
+  auto caller = [&](int who) {
     for (int i = 0; i < kRounds; ++i) {
       LockLibrary();
-      order.push_back(GetCurrentThreadId());
-      Sleep(1);  // long enough for the other thread to queue
+      order.push_back(who);
+      // Hold until the other thread waits (or is done), so each release meets a waiter.
+      while (LibraryLockQueueLength() == 0 && !finished[1 - who]) Sleep(0);
       UnlockLibrary();
     }
+    finished[who] = true;
   };
-  std::thread a(caller), b(caller);
-  go = true;
+  std::thread a(caller, 0), b(caller, 1);
   a.join();
   b.join();
 
+  // Every release hands the lock to the waiting thread, even though the releasing thread asks
+  // for it again at once: the two strictly take turns.
   ASSERT_EQ(order.size(), 2u * kRounds);
-  // From the first hand-over on, each release passes the lock to the other thread, until one of
-  // them has made all its calls.
-  std::size_t firstSwitch = 1;
-  while (firstSwitch < order.size() && order[firstSwitch] == order[0]) ++firstSwitch;
-  ASSERT_LT(firstSwitch, order.size()) << "one thread ran all its calls first";
-  int countOf[2] = {0, 0};
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const int who = order[i] == order[0] ? 0 : 1;
-    if (i > firstSwitch && order[i] == order[i - 1] && countOf[0] < kRounds && countOf[1] < kRounds)
-      FAIL() << "thread ran twice in a row at call " << i << " while the other was waiting "
-             << countOf[0] << " " << countOf[1] << " first switch " << firstSwitch;
-    ++countOf[who];
-  }
+  for (std::size_t i = 1; i < order.size(); ++i)
+    ASSERT_NE(order[i], order[i - 1]) << "the same thread ran twice in a row at call " << i;
+  EXPECT_EQ(ReadLogBytes(), "");
+}
+
+TEST_F(LibraryLockTest, PublicCallsFromTwoThreadsAllCompleteWithoutCollisions) {
+  constexpr int kCalls = 2000;
+  std::atomic<int> done[2] = {0, 0};
+  auto caller = [&](int who) {
+    for (int i = 0; i < kCalls; ++i) {
+      SetWindowTitleText(who == 0 ? "first" : "second");
+      ++done[who];
+    }
+  };
+  std::thread a(caller, 0), b(caller, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(done[0], kCalls);
+  EXPECT_EQ(done[1], kCalls);
+  EXPECT_EQ(LibraryLockQueueLength(), 0);
   EXPECT_EQ(ReadLogBytes(), "");
 }
 
