@@ -7,19 +7,10 @@
 #include "keeper.h"
 #include "lock.h"
 #include "log_fixture.h"
+#include "wait_for.h"
 #include "window_state.h"
 
 namespace {
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD milliseconds = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > milliseconds) return false;
-    Sleep(1);
-  }
-  return true;
-}
 
 class KeeperTest : public LogFileTest {
  protected:

@@ -7,22 +7,12 @@
 
 #include "lock.h"
 #include "log_fixture.h"
+#include "wait_for.h"
 #include "pelto.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Polls until the condition holds or the time runs out.
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD milliseconds = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > milliseconds) return false;
-    Sleep(1);
-  }
-  return true;
-}
 
 using LibraryLockTest = LogFileTest;
 
