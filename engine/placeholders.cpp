@@ -16,7 +16,6 @@ int GetMousePosBody(int* x, int* y) {
 
 int GetMouseButtonsBody() { return 0; }
 int CheckKeyDownBody(int) { return 0; }
-unsigned int MakeColorBody(int, int, int) { return 0; }
 int FlipScreenBody() { return -1; }
 int SetDrawTargetBody(int) { return -1; }
 int PutGraphBody(int, int, int, int) { return -1; }

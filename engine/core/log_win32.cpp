@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "log_backend.h"
+#include "stream.h"
 
 void LogBackendResetFile() {
   DeleteFileA("AppLog.txt");
@@ -11,9 +12,9 @@ void LogBackendResetFile() {
 
 void LogBackendAppendParts(const char* folder, const char* lead, std::size_t leadLength,
                            const char* text, std::size_t textLength) {
-  char current[MAX_PATH];
-  const bool noted = GetCurrentDirectoryA(sizeof current, current) != 0;
-  SetCurrentDirectoryA(folder);
+  char current[kFolderBufferSize];
+  const bool noted = g_stream.fileAccess.getFolder(current) != 0;
+  g_stream.fileAccess.setFolder(folder);
   // No sharing: a writer that comes while the file is open loses its text to the debugger only.
   HANDLE file = CreateFileA("AppLog.txt", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -24,7 +25,7 @@ void LogBackendAppendParts(const char* folder, const char* lead, std::size_t lea
     WriteFile(file, text, static_cast<DWORD>(textLength), &written, nullptr);
     CloseHandle(file);
   }
-  if (noted) SetCurrentDirectoryA(current);
+  if (noted) g_stream.fileAccess.setFolder(current);
 }
 
 void LogBackendDebugOutput(const char* text) { OutputDebugStringA(text); }

@@ -7,12 +7,14 @@
 #include "keeper.h"
 #include "log.h"
 #include "memory.h"
+#include "stream.h"
 #include "window_state.h"
 
 WindowState g_window;
 
 int InitSystemBody() {
-  GetCurrentDirectoryA(sizeof g_log.startFolder, g_log.startFolder);
+  FillFileAccessFunctions();
+  g_stream.fileAccess.getFolder(g_log.startFolder);
   ResetLogFile();
   // The window, input and display set-up are not built yet, so start-up cannot succeed: it
   // takes down what it did, as on any failure.
@@ -25,7 +27,7 @@ int EndSystemBody() {
   g_window.quit = 1;
   WaitKeeperThreadEnd();
   g_window.initialised = 0;
-  if (g_log.startFolder[0] != '\0') SetCurrentDirectoryA(g_log.startFolder);
+  if (g_log.startFolder[0] != '\0') g_stream.fileAccess.setFolder(g_log.startFolder);
   DumpTrackedMemory();
   return 0;
 }

@@ -160,10 +160,12 @@ int LoadGraphFromFile(const char* fileName) {
   return file == fake::script.graphFiles.end() ? -1 : file->second;
 }
 
-// Logged with its sizes and options only; it never makes a graph.
-int CreateGraphFromBuffer(const void* /*bytes*/, int size, const void* secondBytes, int secondSize,
+// Logged with its sizes and options, its first image kept; it never makes a graph.
+int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
                           int option1, int option2) {
   using fake::Num;
+  const unsigned char* image = static_cast<const unsigned char*>(bytes);
+  fake::record.bufferImages.emplace_back(image, image && size > 0 ? image + size : image);
   Log("CreateGraphFromBuffer" + fake::Args({Num(size), secondBytes ? "second" : "null",
                                             Num(secondSize), Num(option1), Num(option2)}));
   return -1;

@@ -33,6 +33,8 @@ struct Record {
   std::vector<std::string> calls;
   std::vector<int> keysChecked;
   int passes = 0;
+  // The first image of each CreateGraphFromBuffer call, as it was handed over.
+  std::vector<std::vector<unsigned char>> bufferImages;
 };
 
 extern Script script;

@@ -16,10 +16,13 @@ std::atomic<int> g_folderCounter{0};
 
 void LogFileTest::SetUp() {
   previousFolder_ = fs::current_path();
+  // Parameterised tests have "/" in their names; the folder name must stay one component.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name)
+    if (c == '/' || c == '\\') c = '_';
   folder_ = fs::temp_directory_path() /
             ("pelto-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(g_folderCounter++) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             "-" + std::to_string(g_folderCounter++) + "-" + name);
   fs::remove_all(folder_);
   fs::create_directories(folder_);
   fs::current_path(folder_);

@@ -1,0 +1,212 @@
+#include "lzs.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+std::uint32_t ReadU32(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::int64_t Refuse(LzsDamage reason, LzsDamage* damage) {
+  if (damage) *damage = reason;
+  return -1;
+}
+
+// Copies a match of n bytes from distance back, 1 <= distance. When the source overlaps the
+// bytes being written the pattern of the last distance bytes repeats; each copy doubles the span
+// that already holds it, so every memcpy has disjoint ranges.
+inline void CopyMatch(unsigned char* out, std::size_t distance, std::size_t n) {
+  if (distance >= n) {
+    std::memcpy(out, out - distance, n);
+  } else if (distance == 1) {
+    std::memset(out, out[-1], n);
+  } else {
+    std::size_t span = distance;
+    while (n > span) {
+      std::memcpy(out, out - span, span);
+      out += span;
+      n -= span;
+      span *= 2;
+    }
+    std::memcpy(out, out - span, n);
+  }
+}
+
+// The fast path writes whole words, past the bytes it makes (the bytes that follow overwrite
+// them). It runs while there is room for a step's worst case: a literal run of 7 before a match,
+// the longest match, and 15 bytes of its last word.
+constexpr std::size_t kWildRoom = 7 + kLzsMaxMatchLength + 15;
+constexpr std::size_t kWordInput = 16;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t LoadWord(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Copies a match in whole words, writing up to 15 bytes further than n. Each word read lies
+// wholly in bytes already written. Below a distance of 8 the first 8 bytes are put together from
+// smaller pieces; after them the pattern is taken from a multiple of the distance at least 8 back.
+inline void CopyMatchWide(unsigned char* out, std::size_t distance, std::size_t n) {
+  // For a distance below 8: the first multiple of it that is at least 8, and where after
+  // `from` bytes 4 to 7 of the match already stand (a multiple of the distance before out + 4).
+  static constexpr unsigned char kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  static constexpr unsigned char kSecondHalf[8] = {0, 0, 0, 1, 0, 4, 4, 4};
+  unsigned char* const end = out + n;
+  const unsigned char* from = out - distance;
+  if (distance >= 16) {
+    do {
+      std::memcpy(out, from, 16);
+      out += 16;
+      from += 16;
+    } while (out < end);
+    return;
+  }
+  if (distance < 8) {
+    out[0] = from[0];
+    out[1] = from[1];
+    out[2] = from[2];
+    out[3] = from[3];
+    std::memcpy(out + 4, from + kSecondHalf[distance], 4);
+    out += 8;
+    from = out - kStep[distance];
+  }
+  // Both words of a step read bytes at least 8 back.
+  while (out < end) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + 8, from + 8, 8);
+    out += 16;
+    from += 16;
+  }
+}
+
+LzsDamage DecodeCode(const unsigned char* in, const unsigned char* inEnd, unsigned char* start,
+                     unsigned char* outEnd, std::uint32_t escapeField) {
+  unsigned char* out = start;
+  if (escapeField > 255) {
+    const std::size_t length = static_cast<std::size_t>(inEnd - in);
+    if (length > static_cast<std::size_t>(outEnd - out)) return LzsDamage::kOutputOverrun;
+    if (length != 0) std::memcpy(out, in, length);
+    return length == static_cast<std::size_t>(outEnd - out) ? LzsDamage::kNone
+                                                            : LzsDamage::kOutputShort;
+  }
+  const unsigned char escape = static_cast<unsigned char>(escapeField);
+
+  // Fast path: literals eight at a time, the escape found in each word by the zero-byte test
+  // (whose lowest flag is always a true one); the room left makes the size checks unneeded.
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t escapes = kOnes * escape;
+    while (static_cast<std::size_t>(inEnd - in) >= kWordInput &&
+           static_cast<std::size_t>(outEnd - out) >= kWildRoom) {
+      const std::uint64_t word = LoadWord(in);
+      const std::uint64_t x = word ^ escapes;
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      std::memcpy(out, &word, sizeof word);
+      if (found == 0) {
+        in += 8;
+        out += 8;
+        continue;
+      }
+      const int run = std::countr_zero(found) >> 3;
+      in += run;
+      out += run;
+      const unsigned char d = in[1];
+      if (d == escape) {
+        *out++ = escape;
+        in += 2;
+        continue;
+      }
+      const std::size_t n = in[2];
+      in += 3;
+      if (n == 0) continue;
+      const std::size_t distance = d > escape ? d - 1u : d;
+      // Distance 0 wraps round to the largest value.
+      if (distance - 1 >= static_cast<std::size_t>(out - start)) return LzsDamage::kBadDistance;
+      CopyMatchWide(out, distance, n);
+      out += n;
+    }
+  }
+
+  while (in < inEnd) {
+    const void* found = std::memchr(in, escape, static_cast<std::size_t>(inEnd - in));
+    const unsigned char* next = found ? static_cast<const unsigned char*>(found) : inEnd;
+    const std::size_t run = static_cast<std::size_t>(next - in);
+    if (run > static_cast<std::size_t>(outEnd - out)) return LzsDamage::kOutputOverrun;
+    if (run != 0) std::memcpy(out, in, run);
+    out += run;
+    in = next;
+    if (in == inEnd) break;
+
+    if (inEnd - in < 2) return LzsDamage::kCutEscape;
+    const unsigned char d = in[1];
+    if (d == escape) {
+      if (out == outEnd) return LzsDamage::kOutputOverrun;
+      *out++ = escape;
+      in += 2;
+      continue;
+    }
+    if (inEnd - in < 3) return LzsDamage::kCutEscape;
+    const std::size_t n = in[2];
+    in += 3;
+    if (n == 0) continue;
+    const std::size_t distance = d > escape ? d - 1u : d;
+    if (distance == 0 || distance > static_cast<std::size_t>(out - start))
+      return LzsDamage::kBadDistance;
+    if (n > static_cast<std::size_t>(outEnd - out)) return LzsDamage::kOutputOverrun;
+    CopyMatch(out, distance, n);
+    out += n;
+  }
+  return out == outEnd ? LzsDamage::kNone : LzsDamage::kOutputShort;
+}
+
+}  // namespace
+
+const char* LzsDamageText(LzsDamage damage) {
+  switch (damage) {
+    case LzsDamage::kNone:
+      return "no damage";
+    case LzsDamage::kShortHeader:
+      return "shorter than the 12-byte header";
+    case LzsDamage::kFileSizeBeyondImage:
+      return "file size field larger than the file";
+    case LzsDamage::kFileSizeBelowHeader:
+      return "file size field smaller than the header";
+    case LzsDamage::kCutEscape:
+      return "escape sequence cut off at the end";
+    case LzsDamage::kBadDistance:
+      return "match distance reaches outside the output written so far";
+    case LzsDamage::kOutputOverrun:
+      return "code decodes to more than the decoded size";
+    case LzsDamage::kOutputShort:
+      return "code decodes to less than the decoded size";
+  }
+  return "unknown damage";
+}
+
+bool ReadLzsHeader(const unsigned char* image, std::size_t imageSize, LzsHeader* header) {
+  if (imageSize < kLzsHeaderSize) return false;
+  header->decodedSize = ReadU32(image);
+  header->fileSize = ReadU32(image + 4);
+  header->escape = ReadU32(image + 8);
+  return true;
+}
+
+std::int64_t DecodeLzs(const unsigned char* image, std::size_t imageSize,
+                       unsigned char* destination, LzsDamage* damage) {
+  if (damage) *damage = LzsDamage::kNone;
+  LzsHeader header;
+  if (!ReadLzsHeader(image, imageSize, &header)) return Refuse(LzsDamage::kShortHeader, damage);
+  if (!destination) return header.decodedSize;
+
+  if (header.fileSize > imageSize) return Refuse(LzsDamage::kFileSizeBeyondImage, damage);
+  if (header.fileSize < kLzsHeaderSize) return Refuse(LzsDamage::kFileSizeBelowHeader, damage);
+  const LzsDamage found = DecodeCode(image + kLzsHeaderSize, image + header.fileSize, destination,
+                                     destination + header.decodedSize, header.escape);
+  if (found != LzsDamage::kNone) return Refuse(found, damage);
+  return header.decodedSize;
+}
