@@ -8,7 +8,7 @@
 
 #include "lzs.h"
 // The encoder's source is not part of this build's library list; it comes in with this file.
-#include "../../tools/lzs/lzs_encode.cpp"
+#include "lzs_encode.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lzs_encode.h"
+#include "lzs_tool.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lzs_encode.h"
+#include "lzs_tool.h"
 
 int main(int argc, char** argv) {
   std::string out;
