@@ -110,6 +110,18 @@ void FillPalette(const ColorFormat* f, std::uint32_t* values) {
   for (int i = 0; i < 256; ++i) values[i] = PaletteEntryValue(f, i);
 }
 
+// How pixels of a picture are read: through its palette entries (filled into values, which is
+// returned) or straight through its channel masks (null is returned).
+const std::uint32_t* ReadLayout(const ColorFormat* f, std::uint32_t* values, PixelLayout* layout) {
+  if (!IsPaletteFormat(f)) {
+    *layout = LayoutOf(f);
+    return nullptr;
+  }
+  FillPalette(f, values);
+  *layout = PaletteEntryLayout(f);
+  return values;
+}
+
 int Transfer(const PixelTransferRequest* r, bool fastPaths) {
   if (r == nullptr || r->destPixels == nullptr || r->srcPixels == nullptr ||
       r->destFormat == nullptr || r->srcFormat == nullptr)
@@ -169,13 +181,7 @@ int Transfer(const PixelTransferRequest* r, bool fastPaths) {
   job.height = height;
   job.destLayout = LayoutOf(df);
   std::uint32_t palette[256];
-  if (IsPaletteFormat(sf)) {
-    FillPalette(sf, palette);
-    job.palette = palette;
-    job.srcLayout = PaletteEntryLayout(sf);
-  } else {
-    job.srcLayout = LayoutOf(sf);
-  }
+  job.palette = ReadLayout(sf, palette, &job.srcLayout);
 
   if (redIsAlpha) {
     job.alphaFrom = kAlphaFromRed;
@@ -190,13 +196,7 @@ int Transfer(const PixelTransferRequest* r, bool fastPaths) {
                 Offset(r->alphaPitch, rc.left, rc.top, af->BytesPerPixel);
     job.alphaPitch = r->alphaPitch;
     job.alphaBytes = af->BytesPerPixel;
-    if (IsPaletteFormat(af)) {
-      FillPalette(af, alphaPalette);
-      job.alphaPalette = alphaPalette;
-      job.alphaLayout = PaletteEntryLayout(af);
-    } else {
-      job.alphaLayout = LayoutOf(af);
-    }
+    job.alphaPalette = ReadLayout(af, alphaPalette, &job.alphaLayout);
   }
   job.alphaOnly = alphaOnly;
   job.keyed = keyed;
