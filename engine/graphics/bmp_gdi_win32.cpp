@@ -1,0 +1,5 @@
+#include "graphics/bmp_gdi.h"
+
+int ConvertBmpThroughGdi(const BmpInfoHeader*, const void*, std::size_t, GraphImage*) { return -1; }
+
+HBITMAP CreateDibFromBmp(const BmpInfoHeader*, const void*) { return nullptr; }

@@ -1,0 +1,65 @@
+// Surface records: each DirectDraw surface that holds a graph's pixels, whether an off-screen
+// surface of the 2D side or a texture surface of the 3D side, is owned by one SurfaceData record
+// named by a HANDLE_SURFACEDATA handle. 2D surfaces and texture pieces share a record by
+// reference count; the side that drops the last reference deletes it. A record can lose its
+// DirectDraw surface (display rebuilt or lost) and get a new one while it, its handle and its
+// references stay. Windows builds only; every operation runs under the library lock.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+
+#include <cstdint>
+
+#include "graphics/handle.h"
+
+// The six flag bytes a graph hands on to the storage it asks for.
+struct SurfaceFormatRequest {
+  std::uint8_t texture;       // 1: a texture surface of the 3D side
+  std::uint8_t alphaChannel;  // the surface carries alpha
+  std::uint8_t drawable;      // may be a draw target
+  std::uint8_t systemMemory;  // made in system memory
+  std::uint8_t alphaTest;     // drawn with the 3D side's alpha test
+  std::uint8_t colorBitDepth;
+};
+
+struct SurfaceData {
+  HandleRecordHeader header;
+  std::int32_t* deletionFlag;  // set to 1 when the record is deleted; null when none
+  std::uint8_t texture;
+  std::uint8_t alphaChannel;
+  std::uint8_t drawable;      // standard surfaces set it to 1 when made
+  std::uint8_t systemMemory;  // asked for, then 1 when the surface did not land in video memory
+  std::uint8_t alphaTest;
+  std::uint8_t colorBitDepth;
+  std::uint32_t textureFormatSlot;
+  std::uint32_t zBufferWanted;
+  IDirectDrawSurface7* surface;  // null while released
+  IDirectDrawSurface7* zBuffer;
+  std::uint8_t* alphaBlock;  // standard surfaces with alpha: width x height bytes
+  std::int32_t alphaPitch;
+  std::uint32_t colorKey;  // 0x00RRGGBB
+  std::uint16_t width, height;
+  std::int32_t references;
+  std::int32_t lockPitch;
+  void* lockPointer;
+  std::int32_t lockCount;  // 0 when not locked
+};
+
+using SurfaceDataTable = HandleTable<SurfaceData, HANDLE_SURFACEDATA>;
+extern SurfaceDataTable g_surfaceData;
+
+int AddSurfaceData(int references, int width, int height, std::uint32_t colorKey,
+                   const SurfaceFormatRequest* request);
+int CreateSurfaceDataSurface(int handle);
+int ReleaseSurfaceDataSurface(int handle);
+int DeleteSurfaceData(int handle);
+int AddSurfaceDataRef(int handle);
+int ReleaseSurfaceDataRef(int handle);
+SurfaceData* GetSurfaceData(int handle);
+int SetSurfaceDataColorKey(int handle);
+int SetSurfaceDataZBuffer(int handle, int wanted);
+int RestoreSurfaceData(int handle);
+int LockSurfaceData(int handle, std::int32_t* pitch, void** pointer, int writeOnly,
+                    const RECT* rect);
+int UnlockSurfaceData(int handle);
+int FillSurfaceData(int handle, int red, int green, int blue, int alpha);
