@@ -17,9 +17,22 @@ int GetMousePosBody(int* x, int* y) {
 int GetMouseButtonsBody() { return 0; }
 int CheckKeyDownBody(int) { return 0; }
 int FlipScreenBody() { return -1; }
-int SetDrawTargetBody(int) { return -1; }
 int PutGraphBody(int, int, int, int) { return -1; }
 int PutBoxBody(int, int, int, int, unsigned int, int) { return -1; }
 int PutStringBody(int, int, const char*, unsigned int, int) { return -1; }
 int LoadGraphFromFileBody(const char*) { return -1; }
 int CreateGraphFromBufferBody(const void*, int, const void*, int, int, int) { return -1; }
+
+// The Direct3D side: the device never comes up yet, so no graph asks for texture pieces.
+#include "draw3d/graph_pieces.h"
+
+int InitDirect3D() { return -1; }
+int CreateGraphPieces(GraphData*) { return -1; }
+int DeriveGraphPieces(GraphData*, int, int, int, int, const GraphData*) { return -1; }
+int DeleteSurface3DData(int) { return -1; }
+int TransferImageToPieces(const GraphImage*, const GraphImage*, const PixelRect*, int, int,
+                          GraphData*) {
+  return -1;
+}
+int FillGraphColor3D(GraphData*, int, int, int, int) { return -1; }
+int SetTargetSurface3D(int) { return -1; }

@@ -43,23 +43,41 @@ struct SurfaceData {
   std::int32_t lockPitch;
   void* lockPointer;
   std::int32_t lockCount;  // 0 when not locked
+  RECT lockRect;           // the rectangle locked, which Unlock must be given again
+  std::int32_t lockWholeSurface;
 };
 
 using SurfaceDataTable = HandleTable<SurfaceData, HANDLE_SURFACEDATA>;
 extern SurfaceDataTable g_surfaceData;
 
+// Deletes every record (when the table is set up) and empties the table with zero counters.
+int ResetSurfaceDataTable();
+int DeleteAllSurfaceData();
+
+// Returns the handle or -1. A null request asks for a standard surface with every flag 0.
 int AddSurfaceData(int references, int width, int height, std::uint32_t colorKey,
                    const SurfaceFormatRequest* request);
+// Makes the DirectDraw surface when the record has none; the caller sets the colour key again.
 int CreateSurfaceDataSurface(int handle);
+// Ends a lock still held, then frees the alpha block, the Z buffer and the surface.
 int ReleaseSurfaceDataSurface(int handle);
 int DeleteSurfaceData(int handle);
+// Stores the int to be set to 1 when the record is deleted and sets it to 0 now; null clears it.
+int SetSurfaceDataDeletionFlag(int handle, std::int32_t* flag);
+// Both return the new count, or -1 for a refused handle. The count does not go below 0.
 int AddSurfaceDataRef(int handle);
 int ReleaseSurfaceDataRef(int handle);
 SurfaceData* GetSurfaceData(int handle);
 int SetSurfaceDataColorKey(int handle);
 int SetSurfaceDataZBuffer(int handle, int wanted);
+// 0 when the surface is not lost; -1 when it was (it is restored, its pixels are gone) or when
+// the record has no surface.
 int RestoreSurfaceData(int handle);
+// 0 when locked now; -2 when it was locked already (the stored pitch and pointer are given and
+// the lock count goes up); -1 on failure. rect null locks the whole surface.
 int LockSurfaceData(int handle, std::int32_t* pitch, void** pointer, int writeOnly,
                     const RECT* rect);
+// Counts the lock down and unlocks the surface when it reaches 0. -1 for a refused handle, a
+// record that is not locked, or a failed Unlock.
 int UnlockSurfaceData(int handle);
 int FillSurfaceData(int handle, int red, int green, int blue, int alpha);

@@ -5,16 +5,23 @@
 #include <string>
 
 #include "fatal.h"
+#include "graphics/graph.h"
 #include "lock.h"
 #include "log.h"
 #include "log_fixture.h"
 
-// The child's side: a body that meets a failure it cannot go on from.
-int RunFatalStopChild(const char* folder) {
+// The child's side: a body that meets a failure it cannot go on from. With the case
+// "graph-table-full" the failure is a new graph when the graph table is full.
+int RunFatalStopChild(const char* folder, const char* which) {
   SetCurrentDirectoryA(folder);
   std::strncpy(g_log.startFolder, folder, sizeof g_log.startFolder - 1);
   ResetLogFile();
   LockLibrary();
+  if (std::strcmp(which, "graph-table-full") == 0) {
+    ResetHandleTable(&g_graphTable);
+    g_graphTable.header.count = HandleSlotCount(HANDLE_GRAPH);
+    MakeGraphData(1, 1, 0, nullptr, 0);
+  }
   FatalStopFormat("グラフィックの数が許容量を越えました終了します %d", 32768);
 }
 
@@ -22,29 +29,40 @@ namespace {
 
 using FatalStopTest = LogFileTest;
 
-TEST_F(FatalStopTest, LogsTheMessageShutsDownAndEndsWithMinusOne) {
+DWORD RunChild(const std::string& folder, const char* which) {
   char program[MAX_PATH];
   GetModuleFileNameA(nullptr, program, sizeof program);
   std::string command =
-      std::string("\"") + program + "\" --fatal-stop-child \"" + folder_.string() + "\"";
+      std::string("\"") + program + "\" --fatal-stop-child \"" + folder + "\" " + which;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return 0;
   DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
+  if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return exitCode;
+}
 
-  EXPECT_EQ(exitCode, 0xFFFFFFFFu);
+TEST_F(FatalStopTest, LogsTheMessageShutsDownAndEndsWithMinusOne) {
+  EXPECT_EQ(RunChild(folder_.string(), ""), 0xFFFFFFFFu);
   const auto lines = ReadLogLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "T:グラフィックの数が許容量を越えました終了します 32768");
   // Then the shut-down, ending with the memory dump.
   EXPECT_EQ(lines[2], "T:Alloc memory dump");
   EXPECT_EQ(lines.back(), "T:");
+}
+
+TEST_F(FatalStopTest, FullGraphTableEndsTheProgram) {
+  EXPECT_EQ(RunChild(folder_.string(), "graph-table-full"), 0xFFFFFFFFu);
+  const auto lines = ReadLogLines();
+  ASSERT_GE(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "T:グラフィックの数が許容量を越えました終了します");
 }
 
 }  // namespace

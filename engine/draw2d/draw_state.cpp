@@ -1,0 +1,98 @@
+#include "draw2d/draw_state.h"
+
+#include <cstring>
+#include <utility>
+
+#include "draw2d/display.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+
+DrawingState g_drawState;
+
+void ResetDrawState() {
+  const int use3DBoxes = g_drawState.use3DBoxes;
+  std::memset(&g_drawState, 0, sizeof g_drawState);
+  g_drawState.use3DBoxes = use3DBoxes;
+  g_drawState.drawTarget = SCREEN_FRONT;
+  g_drawState.blendGraph = -1;
+  g_drawState.brightness = 0xFFFFFF;
+}
+
+namespace {
+
+int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// The size drawing may use on the current target. On the front screen the window's client area
+// is cut where it passes the desktop; an area that starts above or left of the desktop moves its
+// first edge onto it.
+void TargetSize(int* width, int* height, int* x1, int* y1) {
+  const int target = g_drawState.drawTarget;
+  if (target != SCREEN_BACK && target != SCREEN_FRONT) {
+    const GraphData* graph = GetGraphData(target);
+    *width = graph ? graph->width : 0;
+    *height = graph ? graph->height : 0;
+    return;
+  }
+  QueryScreenSize(width, height);
+  if (target != SCREEN_FRONT) return;
+  const int left = g_drawState.windowClip.left;
+  const int top = g_drawState.windowClip.top;
+  const int desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (top + *height >= desktopHeight) *height = desktopHeight - top;
+  if (left + *width >= desktopWidth) *width = desktopWidth - left;
+  if (top < 0) *y1 = -top;
+  if (left < 0) *x1 = -left;
+}
+
+}  // namespace
+
+int SetDrawRegion(int x1, int y1, int x2, int y2) {
+  g_drawState.requestedDrawArea = RECT{x1, y1, x2, y2};
+  int width = 0;
+  int height = 0;
+  TargetSize(&width, &height, &x1, &y1);
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  RECT& area = g_drawState.drawArea;
+  area.left = Clamp(x1, 0, width);
+  area.right = Clamp(x2, 0, width);
+  area.top = Clamp(y1, 0, height);
+  area.bottom = Clamp(y2, 0, height);
+  g_drawState.drawAreaF[0] = static_cast<float>(area.left);
+  g_drawState.drawAreaF[1] = static_cast<float>(area.top);
+  g_drawState.drawAreaF[2] = static_cast<float>(area.right);
+  g_drawState.drawAreaF[3] = static_cast<float>(area.bottom);
+  // The 3D viewport follows the area once the Direct3D side exists.
+  g_drawState.drawAreaEmpty = area.left == area.right || area.top == area.bottom;
+  return 0;
+}
+
+// The 3D side is told of each change below once it exists.
+int SetBlendMode(int mode, int parameter) {
+  if (mode == g_drawState.blendMode && parameter == g_drawState.blendParam) return 0;
+  g_drawState.blendMode = mode;
+  g_drawState.blendParam = Clamp(parameter, 0, 255);
+  return 0;
+}
+
+int SetBrightness(std::uint32_t color) {
+  g_drawState.brightness = color & 0xFFFFFF;
+  return 0;
+}
+
+int SetBlendGraphSource(int graph, int borderParam, int borderRange) {
+  if (graph == g_drawState.blendGraph && borderParam == g_drawState.blendBorderParam &&
+      borderRange == g_drawState.blendBorderRange)
+    return 0;
+  if (graph != -1 && !GetGraphData(graph)) return -1;
+  g_drawState.blendGraph = graph;
+  g_drawState.blendBorderParam = Clamp(borderParam, 0, 255);
+  g_drawState.blendBorderRange = Clamp(borderRange, 0, 255);
+  return 0;
+}
+
+int SetSampleMode(int mode) {
+  g_drawState.drawMode = mode;
+  return 0;
+}

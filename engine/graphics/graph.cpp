@@ -1,0 +1,197 @@
+#include "graphics/graph.h"
+
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/stream.h"
+#include "draw2d/display.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/graph_pieces.h"
+#include "pelto.h"
+
+GraphTable g_graphTable;
+GraphSystemState g_graphSystem;
+
+SurfaceFormatRequest GraphFormatRequest(const GraphData* graph) {
+  return SurfaceFormatRequest{graph->texture,      graph->alphaChannel, graph->drawable,
+                              graph->systemMemory, graph->alphaTest,    graph->colorBitDepth};
+}
+
+int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel) {
+  if (g_graphTable.header.count >= HandleSlotCount(HANDLE_GRAPH))
+    FatalStop("グラフィックの数が許容量を越えました終了します");
+  auto* graph = static_cast<GraphData*>(PELTO_ALLOC_ZEROED(sizeof(GraphData)));
+  if (!graph) FatalStop("メモリの確保に失敗しました");
+  const int handle = AddHandleRecord(&g_graphTable, graph);
+  const GraphSettings& settings = g_graphSystem.settings;
+  graph->handle = static_cast<std::uint32_t>(handle);
+  graph->width = width;
+  graph->height = height;
+  graph->movie = -1;
+  graph->forced32BitAlpha = static_cast<std::uint32_t>(settings.forced32BitAlpha);
+  graph->texture = wantsTexture && settings.useTextures && g_graphSystem.drawing3D &&
+                   !g_display.systemMemoryScreen;
+  if (settings.drawable) {
+    graph->drawable = 1;
+  } else {
+    graph->alphaChannel = alphaChannel != 0;
+    graph->alphaTest = settings.alphaTest != 0;
+  }
+  graph->systemMemory = settings.systemMemory != 0;
+  graph->colorBitDepth = static_cast<std::uint8_t>(settings.colorBitDepth ? settings.colorBitDepth
+                                                   : alphaChannel == 1    ? 32
+                                                                          : QueryScreenBitDepth());
+  if (graph->forced32BitAlpha == 1) {
+    graph->colorBitDepth = 32;
+    graph->alphaTest = 0;
+    graph->alphaChannel = 1;
+    graph->drawable = 0;
+  }
+  if (out) *out = graph;
+  return handle;
+}
+
+int CreateGraph(int width, int height, int wantsTexture, int alphaChannel) {
+  GraphData* graph = nullptr;
+  const int handle = MakeGraphData(width, height, wantsTexture, &graph, alphaChannel);
+  const int made = graph->texture ? CreateGraphPieces(graph) : MakeGraphSurface2D(graph);
+  if (made == -1) {
+    // The record goes again: nobody holds its handle.
+    RemoveGraph(handle, 0);
+    return WriteLog("グラフィックの作成に失敗しました\n");
+  }
+  return handle;
+}
+
+int CreateGraphDefault(int width, int height) {
+  return CreateGraph(width, height, 1, g_graphSystem.settings.defaultAlphaChannel);
+}
+
+int DeriveGraph(int x, int y, int width, int height, int source) {
+  const GraphData* from = GetGraphData(source);
+  if (!from) return -1;
+  // A rectangle that starts outside the source, or has no pixels, cannot be shown.
+  if (x < 0 || y < 0 || x >= from->width || y >= from->height || width <= 0 || height <= 0)
+    return -1;
+  if (x + width > from->width) width = from->width - x;
+  if (y + height > from->height) height = from->height - y;
+
+  GraphData* graph = nullptr;
+  const int handle = MakeGraphData(width, height, from->texture, &graph, from->alphaChannel);
+  graph->movie = from->movie;
+  std::memcpy(graph->fileName, from->fileName, sizeof graph->fileName);
+  std::memcpy(graph->folder, from->folder, sizeof graph->folder);
+  graph->sourceX = from->sourceX + x;
+  graph->sourceY = from->sourceY + y;
+  graph->texture = from->texture;
+  graph->alphaChannel = from->alphaChannel;
+  graph->drawable = from->drawable;
+  graph->systemMemory = from->systemMemory;
+  graph->alphaTest = from->alphaTest;
+  graph->reversed = from->reversed;
+
+  const int made = graph->texture ? DeriveGraphPieces(graph, x, y, width, height, from)
+                                  : MakeDerivedSurface2D(graph, x, y, width, height, from);
+  if (made == -1) {
+    RemoveGraph(handle, 0);
+    return WriteLog("グラフィックの派生に失敗しました終了します\n");
+  }
+  return handle;
+}
+
+int RemoveGraph(int handle, int logFlag) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  // A movie playing into the graph is closed here once movies exist.
+  if (graph->texture) {
+    for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
+      DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
+  } else {
+    DeleteGraphSurfaces2D(graph);
+  }
+  if (logFlag) WriteLogFormat("グラフィック %s の削除", graph->fileName);
+  RemoveHandleRecord(&g_graphTable, handle);
+  if (graph->deletionFlag) *graph->deletionFlag = 1;
+  FreeTracked(graph);
+  return 0;
+}
+
+int RemoveAllGraphs(int logFlag) {
+  if (!g_graphSystem.initialised) return 0;
+  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
+       slot = NextHandleSlot(&g_graphTable, slot + 1))
+    RemoveGraph(HandleOfSlot(&g_graphTable, slot), logFlag);
+  return 0;
+}
+
+GraphData* GetGraphData(int handle) { return GetHandleRecord(&g_graphTable, handle); }
+
+int QueryGraphSize(int handle, int* width, int* height) {
+  if (handle == SCREEN_BACK || handle == SCREEN_FRONT) return QueryScreenSize(width, height);
+  const GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  *width = graph->width;
+  *height = graph->height;
+  return 0;
+}
+
+int SetGraphDeletionFlag(int handle, std::int32_t* flag) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  graph->deletionFlag = flag;
+  if (flag) *flag = 0;
+  return 0;
+}
+
+int FillGraphColor(int handle, int red, int green, int blue, int alpha) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  return graph->texture ? FillGraphColor3D(graph, red, green, blue, alpha)
+                        : FillGraphColor2D(graph, red, green, blue, alpha);
+}
+
+namespace {
+
+void CopyCut(char* dest, std::size_t size, const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length >= size) length = size - 1;
+  std::memcpy(dest, text, length);
+  dest[length] = '\0';
+}
+
+}  // namespace
+
+int SetGraphFileName(int handle, const char* fileName) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  char folder[kFolderBufferSize] = "";
+  if (!g_stream.fileAccess.getFolder(folder)) folder[0] = '\0';
+  CopyCut(graph->folder, sizeof graph->folder, folder);
+  CopyCut(graph->fileName, sizeof graph->fileName, fileName ? fileName : "");
+  return 0;
+}
+
+int WriteImageToGraph(const GraphImage* image, const GraphImage* alphaImage, int sourceX,
+                      int sourceY, int handle, int reversed) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  graph->sourceX = sourceX;
+  graph->sourceY = sourceY;
+  graph->reversed = static_cast<std::uint32_t>(reversed);
+  if (graph->texture) {
+    const PixelRect whole{sourceX, sourceY, sourceX + graph->width, sourceY + graph->height};
+    return TransferImageToPieces(image, alphaImage, &whole, 0, 0, graph);
+  }
+  return WriteImageToGraph2D(image, alphaImage, sourceX, sourceY, graph);
+}
+
+int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
+                          const PixelRect* rect, int x, int y, int handle, int /*reversed*/) {
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  graph->fileName[0] = '\0';
+  return graph->texture ? TransferImageToPieces(image, alphaImage, rect, x, y, graph)
+                        : WriteImageRectToGraph2D(image, alphaImage, rect, x, y, graph);
+}

@@ -1,0 +1,82 @@
+// Graphs: rectangular pictures named by HANDLE_GRAPH handles. A GraphData record holds no pixels;
+// they live in one 2D surface or in Direct3D texture pieces, chosen when the graph is made.
+// Windows builds only; everything runs under the library lock.
+#pragma once
+#include <cstdint>
+
+#include "draw2d/pixel_transfer.h"
+#include "graphics/graph_image.h"
+#include "graphics/handle.h"
+#include "graphics/surface_data.h"
+
+constexpr int kGraphStorageMax = 16;  // one 2D surface, or up to 16 texture pieces
+
+struct GraphData {
+  HandleRecordHeader header;
+  std::int32_t* deletionFlag;  // set to 1 when the graph is deleted; null when none
+  std::uint32_t handle;
+  // The format request handed on to the storage, in SurfaceFormatRequest's order.
+  std::uint8_t texture;  // 1: texture pieces; 0: one 2D surface
+  std::uint8_t alphaChannel;
+  std::uint8_t drawable;
+  std::uint8_t systemMemory;
+  std::uint8_t alphaTest;
+  std::uint8_t colorBitDepth;
+  std::uint32_t reversed;  // loaded mirrored; a reload mirrors again
+  std::uint32_t forced32BitAlpha;
+  std::uint32_t surfaceHandles[kGraphStorageMax];
+  std::uint32_t surfaceCount;
+  char fileName[64];              // empty for graphs made from memory or by drawing
+  char folder[256];               // the current folder when the file name was recorded
+  std::int32_t sourceX, sourceY;  // where the graph sits in the picture it was filled from
+  std::int32_t width, height;
+  std::int32_t movie;  // HANDLE_MOVIE handle playing into the graph, -1 for none
+  std::int32_t lost;   // pixels lost with the display surfaces, waiting for a reload
+};
+
+using GraphTable = HandleTable<GraphData, HANDLE_GRAPH>;
+extern GraphTable g_graphTable;
+
+struct GraphSettings {
+  int useTextures;
+  int defaultAlphaChannel;
+  int drawable;
+  int systemMemory;
+  int alphaTest;
+  int colorBitDepth;  // 0: automatic
+  int forced32BitAlpha;
+};
+
+struct GraphSystemState {
+  int initialised;
+  int drawing3D;  // the Direct3D side came up and draws
+  GraphSettings settings;
+  int targetWidth, targetHeight;  // of the current draw target
+  int (*restoreCallback)();
+  int defaultFont;
+};
+
+extern GraphSystemState g_graphSystem;
+
+SurfaceFormatRequest GraphFormatRequest(const GraphData* graph);
+
+// Records and storage. MakeGraphData ends the program when the table is full or memory runs out.
+int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel);
+int CreateGraph(int width, int height, int wantsTexture, int alphaChannel);
+int CreateGraphDefault(int width, int height);
+int DeriveGraph(int x, int y, int width, int height, int source);
+int RemoveGraph(int handle, int logFlag);
+int RemoveAllGraphs(int logFlag);
+GraphData* GetGraphData(int handle);
+int QueryGraphSize(int handle, int* width, int* height);
+int SetGraphDeletionFlag(int handle, std::int32_t* flag);
+int FillGraphColor(int handle, int red, int green, int blue, int alpha);
+int SetGraphFileName(int handle, const char* fileName);
+int WriteImageToGraph(const GraphImage* image, const GraphImage* alphaImage, int sourceX,
+                      int sourceY, int handle, int reversed);
+int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
+                          const PixelRect* rect, int x, int y, int handle, int reversed);
+
+// The graph system's life. The draw target is chosen by SetDrawTargetBody (core/bodies.h).
+int StartGraphSystem();
+int StopGraphSystem();

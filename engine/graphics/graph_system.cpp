@@ -1,0 +1,104 @@
+// The graph system's set-up and tear-down, and the choice of draw target.
+#include <cstring>
+
+#include "core/bodies.h"
+#include "core/log.h"
+#include "core/window_state.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/graph_pieces.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+
+int StartGraphSystem() {
+  if (g_graphSystem.initialised) return 0;
+  WriteLog("グラフィック管理系の初期化を行います\n");
+  LogIndent();
+
+  const auto restoreCallback = g_graphSystem.restoreCallback;
+  std::memset(&g_graphSystem, 0, sizeof g_graphSystem);
+  g_graphSystem.restoreCallback = restoreCallback;
+  ResetDrawState();
+  ResetHandleTable(&g_graphTable);
+  g_graphSystem.settings.useTextures = 1;
+  g_graphSystem.settings.alphaTest = 1;
+
+  g_graphSystem.initialised = 1;
+  g_graphSystem.drawing3D = InitDirect3D() != -1;
+  WriteLog(g_graphSystem.drawing3D ? "３Ｄグラフィック描画機能を使用します\n"
+                                   : "３Ｄグラフィック描画機能は使用しません\n");
+
+  SetDrawTargetBody(SCREEN_FRONT);
+  SetDrawRegion(0, 0, g_graphSystem.targetWidth, g_graphSystem.targetHeight);
+  // The 3D drawing state and the default font are set up here once they exist.
+
+  LogUnindent();
+  WriteLog("グラフィック管理系の初期化は正常に終了しました\n");
+  return 0;
+}
+
+int StopGraphSystem() {
+  if (!g_graphSystem.initialised) return 0;
+  RemoveAllGraphs(0);
+  // Fonts are deleted here once they exist.
+  g_graphSystem.initialised = 0;
+  WriteLog("グラフィック管理系の終了処理は正常に終了しました\n");
+  return 0;
+}
+
+namespace {
+
+// On the front screen in window mode drawing positions are offset to the window's client area.
+RECT WindowClipFor(int target) {
+  RECT clip{0, 0, 0, 0};
+  if (target != SCREEN_FRONT || !g_window.windowMode || !g_window.mainWindow) return clip;
+  RECT client{};
+  GetClientRect(g_window.mainWindow, &client);
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  MapWindowPoints(g_window.mainWindow, nullptr, corners, 2);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+}  // namespace
+
+int SetDrawTargetBody(int target) {
+  if (!g_graphSystem.initialised) return -1;
+  // Pending 3D drawing is finished here once the Direct3D side exists.
+  if (target != SCREEN_BACK && target != SCREEN_FRONT && !GetGraphData(target)) return -1;
+
+  const int previous = g_drawState.drawTarget;
+  int previousWidth = 0;
+  int previousHeight = 0;
+  QueryGraphSize(previous, &previousWidth, &previousHeight);
+  g_drawState.drawTarget = target;
+  g_drawState.windowClip = WindowClipFor(target);
+
+  if (g_graphSystem.drawing3D) {
+    // Going back is tried once: a previous target that both sides refuse as well stays.
+    static int goingBack = 0;
+    const int refused3D = SetTargetSurface3D(target) == -1;
+    if (SetTargetSurface2D(target) == -1 && refused3D) {
+      if (previous != target && !goingBack) {
+        goingBack = 1;
+        SetDrawTargetBody(previous);
+        goingBack = 0;
+      }
+      return 0;
+    }
+  } else {
+    SetTargetSurface2D(target);
+  }
+
+  int width = 0;
+  int height = 0;
+  QueryGraphSize(target, &width, &height);
+  g_graphSystem.targetWidth = width;
+  g_graphSystem.targetHeight = height;
+  if (width == previousWidth && height == previousHeight) {
+    const RECT area = g_drawState.drawArea;
+    SetDrawRegion(area.left, area.top, area.right, area.bottom);
+  } else {
+    SetDrawRegion(0, 0, width, height);
+  }
+  return 0;
+}
