@@ -6,8 +6,13 @@
 
 #include "core/stream.h"
 
-// Pixel blocks and file data kept in memory stay below 2^31 bytes.
+// Pixel blocks and file data kept in memory stay below 2^31 bytes. The fuzz targets lower the
+// limit so that small inputs claiming huge pictures do not spend their time allocating.
+#ifdef PELTO_FUZZ_MAX_IMAGE_BYTES
+constexpr std::int64_t kMaxImageBytes = PELTO_FUZZ_MAX_IMAGE_BYTES;
+#else
 constexpr std::int64_t kMaxImageBytes = 0x7FFFFFFF;
+#endif
 
 // Element size 1, so that both stream kinds count bytes at the end of the data.
 inline bool ReadExactly(const StreamFunctions* functions, void* stream, void* buffer,

@@ -229,8 +229,13 @@ int DecodeTga(const StreamFunctions* functions, void* stream, GraphImage* image)
   result.height = h.height;
   result.pitch = h.width * bytes;
   const std::int64_t pixelCount = std::int64_t{h.width} * h.height;
+  const std::int64_t blockBytes = BlockBytes(result.pitch, h.height);
+  if (blockBytes < 0) return -1;
+  // A raw picture must be in the stream whole: refuse before allocating for it.
+  const int valueBytes = h.mapped ? 1 : bytes;
+  if (!h.runLength && StreamBytesLeft(functions, stream) < pixelCount * valueBytes) return -1;
   auto* pixels =
-      static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(static_cast<std::size_t>(pixelCount * bytes)));
+      static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(static_cast<std::size_t>(blockBytes)));
   if (!pixels) return -1;
   const int status = h.mapped ? ReadPixels(functions, stream, MappedValues{table, bytes},
                                            h.runLength, pixelCount, dataEnd, pixels)

@@ -6,23 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "file_bytes.h"
 #include "lzs.h"
 #include "lzs_encode.h"
 
 namespace {
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  bytes->clear();
-  unsigned char chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
 
 // A file that could not be written whole is removed again.
 bool WriteWholeFile(const char* path, const unsigned char* bytes, std::size_t size) {
