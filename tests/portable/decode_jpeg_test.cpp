@@ -246,14 +246,7 @@ TEST_F(JpegDecodeTest, RefusesPicturesOf2GbBeforeAllocating) {
     file[frame + 7] = std::uint8_t(size.width >> 8);
     file[frame + 8] = std::uint8_t(size.width);
 
-    void* stream = OpenMemoryStream(file.data(), static_cast<std::int32_t>(file.size()));
-    ASSERT_NE(stream, nullptr);
-    const std::uint16_t serial = g_tracker.serial;
-    GraphImage image{};
-    EXPECT_EQ(DecodeJpeg(GetMemoryStreamFunctions(), stream, &image), -1);
-    EXPECT_EQ(g_tracker.serial, serial) << "a block was allocated";
-    EXPECT_EQ(image.pixels, nullptr);
-    CloseMemoryStream(stream);
+    ExpectRefusedWithoutAllocating(DecodeJpeg, file);
   }
 }
 

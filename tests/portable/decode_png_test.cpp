@@ -324,14 +324,7 @@ TEST_F(PngDecodeTest, RefusesPicturesOf2GbBeforeAllocating) {
          {PngChunk("IHDR", header), PngChunk("IDAT", Bytes(16, 0)), PngChunk("IEND", {})}) {
       file.insert(file.end(), chunk.begin(), chunk.end());
     }
-    void* stream = OpenMemoryStream(file.data(), static_cast<std::int32_t>(file.size()));
-    ASSERT_NE(stream, nullptr);
-    const std::uint16_t serial = g_tracker.serial;
-    GraphImage image{};
-    EXPECT_EQ(DecodePng(GetMemoryStreamFunctions(), stream, &image), -1);
-    EXPECT_EQ(g_tracker.serial, serial) << "a block was allocated";
-    EXPECT_EQ(image.pixels, nullptr);
-    CloseMemoryStream(stream);
+    ExpectRefusedWithoutAllocating(DecodePng, file);
   }
 }
 

@@ -49,6 +49,16 @@ class PictureDecoderTest : public ::testing::Test {
     EXPECT_EQ(std::memcmp(&image, &untouched, sizeof image), 0);
   }
 
+  // Expects a refusal before anything is allocated: no tracked block is even made and freed.
+  void ExpectRefusedWithoutAllocating(GraphImageDecoder decode, const Bytes& bytes) {
+    const std::uint16_t serial = g_tracker.serial;
+    GraphImage image{};
+    EXPECT_EQ(Decode(decode, bytes, &image), -1);
+    // The memory stream's own record is the one block the serial may count.
+    EXPECT_EQ(static_cast<std::uint16_t>(g_tracker.serial - serial), 1) << "a block was allocated";
+    EXPECT_EQ(image.pixels, nullptr);
+  }
+
   std::vector<GraphImage> images_;
   std::int32_t blocksBefore_ = 0;
 };
