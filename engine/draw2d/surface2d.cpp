@@ -18,6 +18,8 @@ int AddSurface2D(int width, int height, int xInGraph, int yInGraph, int owner,
                  const Surface2D* shared, int sourceX, int sourceY,
                  const SurfaceFormatRequest* request) {
   if (!g_display.directDraw) return WriteLog("Peltoが初期化されていません\n");
+  // The table is zero from load: it takes its type and size on first use.
+  if (g_surface2D.header.slotCount == 0) ResetHandleTable(&g_surface2D);
   if (g_surface2D.header.count >= HandleSlotCount(HANDLE_SURFACE2D))
     return WriteLog("２Ｄグラフィックの量が許容量を越えました\n");
   auto* surface = static_cast<Surface2D*>(PELTO_ALLOC_ZEROED(sizeof(Surface2D)));

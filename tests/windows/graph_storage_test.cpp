@@ -104,6 +104,15 @@ TEST_F(GraphStorageTest, GraphOwnsOneSurfaceOfItsSize) {
   EXPECT_EQ(g_surfaceData.header.count, 0);
 }
 
+TEST_F(GraphStorageTest, SurfaceTablesWorkFromTheirStateAtLoad) {
+  std::memset(&g_surface2D, 0, sizeof g_surface2D);
+  std::memset(&g_surfaceData, 0, sizeof g_surfaceData);
+  const int graph = CreateGraph(4, 4, 1, 0);
+  ASSERT_NE(graph, -1);
+  EXPECT_EQ(GetGraphData(graph)->surfaceHandles[0], 0x28000000u);
+  EXPECT_NE(DataOf(graph), nullptr);
+}
+
 TEST_F(GraphStorageTest, FailedStorageLeavesNoRecord) {
   IDirectDraw7* directDraw = g_display.directDraw;
   g_display.directDraw = nullptr;
