@@ -7,8 +7,8 @@
 
 namespace {
 
-using DecodeBgraTest = ImageTest;
-using DecodeDdsTest = ImageTest;
+using DecodeBgraTest = DecoderTest;
+using DecodeDdsTest = DecoderTest;
 
 constexpr std::uint32_t kLayout8 = 0x08080808;
 constexpr std::uint32_t kLayout16 = 0x10101010;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using DecodeBmpTest = ImageTest;
+using DecodeBmpTest = DecoderTest;
 
 // Colour table entry i as 0xRRGGBB.
 std::uint32_t TableEntry(int i) {

@@ -51,7 +51,7 @@ std::size_t FindMarker(const Bytes& file, std::uint8_t first, std::uint8_t last,
   return file.size();
 }
 
-class JpegDecodeTest : public PictureDecoderTest {
+class JpegDecodeTest : public DecoderTest {
  protected:
   // Decodes and checks that every row is libjpeg's own decoding of the same bytes.
   void ExpectSameAsLibjpeg(const Bytes& file, const Bytes& referenceFile, GraphImage* image,

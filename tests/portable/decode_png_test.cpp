@@ -219,7 +219,7 @@ Bytes DecodedRow(const PngCase& c, int y) {
   return row;
 }
 
-class PngDecodeTest : public PictureDecoderTest {
+class PngDecodeTest : public DecoderTest {
  protected:
   // Decodes the picture made for the case and checks size, pitch, layout and every pixel.
   void ExpectDecodes(const PngCase& c, const Bytes& file, std::int32_t start = 0) {

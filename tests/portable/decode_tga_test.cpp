@@ -8,7 +8,7 @@
 
 namespace {
 
-using DecodeTgaTest = ImageTest;
+using DecodeTgaTest = DecoderTest;
 
 // A colour of `bytes` bytes for (x, y), different for every pixel of the small pictures.
 std::uint32_t Colour(int x, int y, int bytes) {

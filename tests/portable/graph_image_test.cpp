@@ -13,7 +13,7 @@
 
 namespace {
 
-using GraphImageTest = ImageTest;
+using GraphImageTest = DecoderTest;
 
 TEST_F(GraphImageTest, DecoderLayoutsHaveTheirMasksAndSpareBits) {
   struct Case {

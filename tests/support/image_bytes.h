@@ -1,20 +1,18 @@
-// Picture files built in code: little-endian fields, a BMP writer, decoding from memory, and
-// reading pixels back.
+// Picture files built in code: little-endian fields, BMP, TGA and DDS writers, and reading
+// pixels back.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string_view>
 #include <vector>
 
 #include "core/memory.h"
 #include "core/stream.h"
+#include "decoder_test.h"
 #include "graphics/graph_image.h"
-
-using Bytes = std::vector<std::uint8_t>;
 
 inline void Put8(Bytes& b, std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
 inline void Put16(Bytes& b, std::uint32_t v) {
@@ -31,18 +29,6 @@ inline void PutText(Bytes& b, std::string_view text) {
 inline void PutZeros(Bytes& b, std::size_t count) { b.insert(b.end(), count, 0); }
 inline void Patch32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Runs one decoder (or the chain when decoder is null) over the bytes in a memory stream.
-inline int DecodeFromMemory(GraphImageDecoder decoder, const Bytes& bytes, GraphImage* image,
-                            int* acceptedBy = nullptr) {
-  const StreamFunctions* functions = GetMemoryStreamFunctions();
-  void* stream = OpenMemoryStream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  if (!stream) return -2;
-  const int result = decoder ? decoder(functions, stream, image)
-                             : DecodeGraphImage(functions, stream, image, acceptedBy);
-  functions->close(stream);
-  return result;
 }
 
 // The pixel at (x, y) as a little-endian value of the image's bytes per pixel.
@@ -193,37 +179,3 @@ inline Bytes MakeTga(const TgaFields& fields) {
   }
   return b;
 }
-
-// Frees the images it decoded and checks that each test leaves no tracked block behind.
-class ImageTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocksBefore_ = g_tracker.blockCount; }
-  void TearDown() override {
-    for (GraphImage& image : images_) FreeGraphImage(&image);
-    EXPECT_EQ(g_tracker.blockCount, blocksBefore_);
-  }
-
-  // The decoded image, or null when the decoder refused (a test failure).
-  const GraphImage* Decode(GraphImageDecoder decoder, const Bytes& bytes) {
-    GraphImage image{};
-    const int result = DecodeFromMemory(decoder, bytes, &image);
-    EXPECT_EQ(result, 0);
-    if (result != 0) return nullptr;
-    images_.push_back(image);
-    return &images_.back();
-  }
-
-  // The decoder refuses, leaves the image as it was and frees what it allocated.
-  void ExpectRefused(GraphImageDecoder decoder, const Bytes& bytes) {
-    GraphImage image;
-    std::memset(&image, 0x5A, sizeof image);
-    const GraphImage before = image;
-    const std::int32_t blocks = g_tracker.blockCount;
-    EXPECT_EQ(DecodeFromMemory(decoder, bytes, &image), -1);
-    EXPECT_EQ(std::memcmp(&image, &before, sizeof image), 0) << "image changed";
-    EXPECT_EQ(g_tracker.blockCount, blocks) << "blocks left allocated";
-  }
-
-  std::deque<GraphImage> images_;
-  std::int32_t blocksBefore_ = 0;
-};

@@ -9,7 +9,7 @@
 
 namespace {
 
-using BmpGdiTest = ImageTest;
+using BmpGdiTest = DecoderTest;
 
 int RoundUp4(int n) { return (n + 3) / 4 * 4; }
 
