@@ -7,13 +7,7 @@
 
 #include <cstdint>
 
-constexpr int BlendNone = 0;
-constexpr int BlendAlpha = 1;
-constexpr int BlendAdd = 2;
-constexpr int BlendSub = 3;
-constexpr int BlendMul = 4;
-constexpr int BlendSubHelper = 5;
-constexpr int BlendXor = 6;
+#include "draw2d/blend_mode.h"
 
 struct DrawingState {
   int drawTarget;  // SCREEN_BACK, SCREEN_FRONT or a graph handle

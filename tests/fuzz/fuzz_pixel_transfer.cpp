@@ -8,31 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "draw2d/color_format.h"
 #include "draw2d/pixel_transfer.h"
 
 namespace {
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::uint32_t Word() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
-    return v;
-  }
-  int Below(int n) { return n <= 1 ? 0 : Byte() % n; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct Standard {
   int depth;
@@ -54,7 +34,7 @@ const Standard kStandard[] = {
     {8, 0, 0, 0, 0},  // a palettised display mode
 };
 
-ColorFormat MakeFormat(Input& in) {
+ColorFormat MakeFormat(FuzzInput& in) {
   ColorFormat f{};
   const int kind = in.Below(20);
   if (kind < 12) {
@@ -109,7 +89,8 @@ int BytesOf(const ColorFormat& f) {
 
 // Rows of exactly width pixels at the end; a negative pitch stores the rows bottom-up.
 struct Picture {
-  Picture(Input& in, const ColorFormat& f, int w, int h) : width(w), height(h), bpp(BytesOf(f)) {
+  Picture(FuzzInput& in, const ColorFormat& f, int w, int h)
+      : width(w), height(h), bpp(BytesOf(f)) {
     const int stride = w * bpp + in.Below(4);
     bytes.resize(static_cast<std::size_t>(stride) * (h - 1) + static_cast<std::size_t>(w) * bpp);
     for (auto& b : bytes) b = in.Byte();
@@ -132,7 +113,7 @@ struct Picture {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Input in(data, size);
+  FuzzInput in(data, size);
   const ColorFormat srcFormat = MakeFormat(in);
   const ColorFormat destFormat = MakeFormat(in);
   const ColorFormat alphaFormat = MakeFormat(in);
@@ -200,12 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> fast = dest.bytes;
   dest.bytes = original;
   r.destPixels = dest.First();
-  Check(PixelTransferGeneric(&r) == result);
-  Check(dest.bytes == fast);
-  if (mustRefuse) Check(result == -1);
+  FuzzCheck(PixelTransferGeneric(&r) == result);
+  FuzzCheck(dest.bytes == fast);
+  if (mustRefuse) FuzzCheck(result == -1);
 
   if (result != 0) {
-    Check(fast == original);
+    FuzzCheck(fast == original);
   } else {
     // Only the destination rectangle may change.
     std::vector<bool> inside(fast.size(), false);
@@ -213,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t at = dest.Offset(destX, destY + y);
       for (int i = 0; i < w * dest.bpp; ++i) inside[at + i] = true;
     }
-    for (std::size_t i = 0; i < fast.size(); ++i) Check(inside[i] || fast[i] == original[i]);
+    for (std::size_t i = 0; i < fast.size(); ++i) FuzzCheck(inside[i] || fast[i] == original[i]);
   }
 
   // The colour calls take the same records, hand-filled ones included.

@@ -1,0 +1,132 @@
+// The row loops of the software blitters, generated from blit_pixel.h's operations: BlitRows
+// walks a source rectangle onto a destination rectangle (pixel for pixel, or scaled through a
+// walk policy), FillRows and LineRows apply one prepared colour. The scalar loops are the
+// reference that faster paths for particular layouts are checked against.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "draw2d/blit_pixel.h"
+#include "draw2d/blitter.h"
+#include "draw2d/pixel_loops.h"
+
+// How the source follows the destination along one axis of a scaled walk.
+struct BlitAxis {
+  std::int64_t step;   // 16.16: destination pixels per source pixel, at least 1
+  std::int64_t cover;  // 16.16: what the first source pixel still covers, 1 to step
+  std::int64_t last;   // the last source pixel read, counted from the first
+  bool mirror;         // the first source pixel is at offset `last`, and the walk goes back
+};
+
+// Everything one call hands its loop; pointers are at the first pixel of each rectangle.
+struct BlitJob {
+  BlitChannels channels;  // read by the runtime layouts only
+  BlendTerms terms;
+  std::uint32_t keyMask, key;  // a source pixel p is skipped when (p & keyMask) == key
+  BlitPixels dest, destRead, source;
+  const std::uint8_t* alpha;  // one byte per source pixel, or null
+  std::ptrdiff_t alphaPitch;
+  int width, height;       // of the destination rectangle
+  BlitAxis columns, rows;  // scaled walks only
+  std::uint32_t color;     // boxes and lines: the colour, scaled by L where the mode wants it
+};
+
+// ---- Walk policies: the source pixel offset along an axis ----
+
+// One source pixel per destination pixel.
+struct StraightAxis {
+  explicit StraightAxis(const BlitAxis&) {}
+  std::ptrdiff_t Offset() const { return index; }
+  void Next() { ++index; }
+  std::ptrdiff_t index = 0;
+};
+
+// After each destination pixel the remainder loses one pixel (65536); while it is not positive
+// the source moves on one pixel and the remainder gains a step. The moves are made at once, and
+// never past `last`.
+struct ScaledAxis {
+  explicit ScaledAxis(const BlitAxis& a) : axis(a), remainder(a.cover) {}
+  std::ptrdiff_t Offset() const {
+    return static_cast<std::ptrdiff_t>(axis.mirror ? axis.last - index : index);
+  }
+  void Next() {
+    remainder -= 65536;
+    if (remainder > 0) return;
+    const std::int64_t moves = -remainder / axis.step + 1;
+    remainder += moves * axis.step;
+    index = std::min(index + moves, axis.last);
+  }
+  BlitAxis axis;
+  std::int64_t remainder;
+  std::int64_t index = 0;
+};
+
+// ---- Loops ----
+
+template <class Axis, class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
+void BlitRows(const BlitJob& request) {
+  const BlitJob job = request;  // not reloaded after each store
+  const BlitChannels ch = Layout::Channels(job);
+  constexpr int kBytes = Layout::kBytes;
+  Axis rows(job.rows);
+  for (int y = 0; y < job.height; ++y, rows.Next()) {
+    const std::uint8_t* s = job.source.pixels + rows.Offset() * job.source.pitch;
+    const std::uint8_t* a = Alpha ? job.alpha + rows.Offset() * job.alphaPitch : nullptr;
+    const std::uint8_t* r = job.destRead.pixels + y * job.destRead.pitch;
+    std::uint8_t* d = job.dest.pixels + y * job.dest.pitch;
+    Axis columns(job.columns);
+    for (int x = 0; x < job.width; ++x, columns.Next()) {
+      const std::ptrdiff_t at = columns.Offset();
+      const std::uint32_t p = LoadPixel<kBytes>(s + at * kBytes);
+      if (Keyed && (p & job.keyMask) == job.key) continue;
+      std::uint32_t out;
+      if (BlendSourcePixel<Mode, Alpha, Bright>(ch, job.terms, p, Alpha ? a[at] : 255,
+                                                LoadPixel<kBytes>(r + x * kBytes), &out))
+        StorePixel<kBytes>(d + x * kBytes, out);
+    }
+  }
+}
+
+template <class Layout, int Mode>
+inline void CombineAt(const BlitChannels& ch, const BlitJob& job, int x, int y) {
+  constexpr int kBytes = Layout::kBytes;
+  const std::uint32_t d =
+      LoadPixel<kBytes>(job.destRead.pixels + y * job.destRead.pitch + std::ptrdiff_t{x} * kBytes);
+  StorePixel<kBytes>(job.dest.pixels + y * job.dest.pitch + std::ptrdiff_t{x} * kBytes,
+                     CombineWithDest<Mode>(ch, job.terms, job.color, d));
+}
+
+template <class Layout, int Mode>
+void FillRows(const BlitJob& request) {
+  const BlitJob job = request;
+  const BlitChannels ch = Layout::Channels(job);
+  for (int y = 0; y < job.height; ++y)
+    for (int x = 0; x < job.width; ++x) CombineAt<Layout, Mode>(ch, job, x, y);
+}
+
+// The line from (x1, y1) towards (x2, y2), end excluded, in coordinates relative to the job's
+// rectangle; pixels outside it are passed over. An error sum runs along the major axis (x when
+// |dx| >= |dy|): after each pixel it gains the minor length, and each time it reaches the major
+// length it gives that back and the minor coordinate steps.
+template <class Layout, int Mode>
+void LineRows(const BlitJob& request, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+              std::int64_t y2) {
+  const BlitJob job = request;
+  const BlitChannels ch = Layout::Channels(job);
+  const std::int64_t dx = x2 - x1, dy = y2 - y1;
+  const std::int64_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
+  const bool xMajor = dx * stepX >= dy * stepY;
+  const std::int64_t major = xMajor ? dx * stepX : dy * stepY;
+  const std::int64_t minor = xMajor ? dy * stepY : dx * stepX;
+  std::int64_t x = x1, y = y1, error = 0;
+  for (std::int64_t i = 0; i < major; ++i) {
+    if (x >= 0 && x < job.width && y >= 0 && y < job.height)
+      CombineAt<Layout, Mode>(ch, job, static_cast<int>(x), static_cast<int>(y));
+    error += minor;
+    const bool minorStep = error >= major;
+    if (minorStep) error -= major;
+    if (xMajor || minorStep) x += stepX;
+    if (!xMajor || minorStep) y += stepY;
+  }
+}

@@ -1,0 +1,236 @@
+// The pixel halves of the software blitters: each call settles what its blend settings come to,
+// then picks its loop from tables generated from blit_rows.h's templates, indexed by layout,
+// blend variant, brightness and key.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "draw2d/blit_pixel.h"
+#include "draw2d/blit_rows.h"
+#include "draw2d/blitter.h"
+
+namespace {
+
+// ---- Layouts ----
+
+enum BlitLayoutKind {
+  kLayout565,
+  kLayout555,
+  kLayoutOther16,
+  kLayout888,
+  kLayoutOther32,
+  kLayoutIndex8,
+  kBlendLayoutCount = kLayoutIndex8
+};
+
+// -1 for depths the blitters do not draw (24 bits).
+int LayoutKindOf(const BlitFormat& format) {
+  switch (format.bitDepth) {
+    case 8:
+      return kLayoutIndex8;
+    case 16:
+      return format.formatIndex == kScreenFormat565   ? kLayout565
+             : format.formatIndex == kScreenFormat555 ? kLayout555
+                                                      : kLayoutOther16;
+    case 32:
+      return format.formatIndex == kScreenFormat888 ? kLayout888 : kLayoutOther32;
+    default:
+      return -1;
+  }
+}
+
+// ---- Loop tables ----
+
+using RowLoop = void (*)(const BlitJob& job);
+
+// Entry variant * 4 + (brightness not white) * 2 + keyed. Variants that ignore the alpha plane or
+// the brightness share one instance; XOR exists for 16-bit layouts only.
+template <class Axis, class Layout, int Variant, int Flags>
+constexpr RowLoop BlendLoop() {
+  constexpr int kMode = kVariantMode[Variant];
+  constexpr bool kAlpha = kVariantAlpha[Variant];
+  constexpr bool kBright = (Flags & 2) != 0 && kMode != BlendXor;
+  constexpr bool kKeyed = (Flags & 1) != 0;
+  if constexpr (kMode == BlendXor && Layout::kBytes != 2)
+    return nullptr;
+  else
+    return &BlitRows<Axis, Layout, kMode, kAlpha, kBright, kKeyed>;
+}
+
+template <class Axis, class Layout, std::size_t... I>
+constexpr std::array<RowLoop, sizeof...(I)> BlendLoopsOf(std::index_sequence<I...>) {
+  return {BlendLoop<Axis, Layout, static_cast<int>(I / 4), static_cast<int>(I % 4)>()...};
+}
+
+using BlendLoopTable = std::array<std::array<RowLoop, kVariantCount * 4>, kBlendLayoutCount>;
+
+template <class Axis>
+constexpr BlendLoopTable BlendLoopsFor() {  // [layout kind]
+  constexpr auto kEntries = std::make_index_sequence<kVariantCount * 4>{};
+  return {BlendLoopsOf<Axis, Rgb565Blit>(kEntries), BlendLoopsOf<Axis, Rgb555Blit>(kEntries),
+          BlendLoopsOf<Axis, Other16Blit>(kEntries), BlendLoopsOf<Axis, Rgb888Blit>(kEntries),
+          BlendLoopsOf<Axis, Other32Blit>(kEntries)};
+}
+
+constexpr BlendLoopTable kGraphLoops = BlendLoopsFor<StraightAxis>();
+constexpr BlendLoopTable kExtendLoops = BlendLoopsFor<ScaledAxis>();
+
+// 8-bit layouts copy: [keyed].
+template <class Axis>
+constexpr std::array<RowLoop, 2> kIndexCopyLoops = {
+    &BlitRows<Axis, Index8Blit, BlendNone, false, false, false>,
+    &BlitRows<Axis, Index8Blit, BlendNone, false, false, true>};
+
+// Boxes and lines: [layout kind][mode BlendNone .. BlendMul].
+using LineLoop = void (*)(const BlitJob& job, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                          std::int64_t y2);
+constexpr int kColorModeCount = BlendMul + 1;
+
+template <class Layout, std::size_t... M>
+constexpr std::array<RowLoop, kColorModeCount> FillLoopsOf(std::index_sequence<M...>) {
+  return {&FillRows<Layout, static_cast<int>(M)>...};
+}
+
+template <class Layout, std::size_t... M>
+constexpr std::array<LineLoop, kColorModeCount> LineLoopsOf(std::index_sequence<M...>) {
+  return {&LineRows<Layout, static_cast<int>(M)>...};
+}
+
+constexpr auto kColorModes = std::make_index_sequence<kColorModeCount>{};
+
+constexpr std::array<std::array<RowLoop, kColorModeCount>, kLayoutIndex8 + 1> kFillLoops = {
+    FillLoopsOf<Rgb565Blit>(kColorModes),  FillLoopsOf<Rgb555Blit>(kColorModes),
+    FillLoopsOf<Other16Blit>(kColorModes), FillLoopsOf<Rgb888Blit>(kColorModes),
+    FillLoopsOf<Other32Blit>(kColorModes), FillLoopsOf<Index8Blit>(kColorModes)};
+
+constexpr std::array<std::array<LineLoop, kColorModeCount>, kLayoutIndex8 + 1> kLineLoops = {
+    LineLoopsOf<Rgb565Blit>(kColorModes),  LineLoopsOf<Rgb555Blit>(kColorModes),
+    LineLoopsOf<Other16Blit>(kColorModes), LineLoopsOf<Rgb888Blit>(kColorModes),
+    LineLoopsOf<Other32Blit>(kColorModes), LineLoopsOf<Index8Blit>(kColorModes)};
+
+// ---- Jobs ----
+
+bool IsWhite(std::uint32_t brightness) { return (brightness & 0xFFFFFF) == 0xFFFFFF; }
+
+BlitJob JobFor(const BlitFormat& format, const BlitBlend& blend, const PixelRect& rect,
+               BlitPixels dest, BlitPixels destRead) {
+  BlitJob job{};
+  job.channels = MakeBlitChannels(format.layout);
+  job.terms.param = static_cast<std::uint32_t>(std::clamp(blend.param, 0, 255));
+  for (int c = kRed; c <= kBlue; ++c)
+    job.terms.brightness[c] = (blend.brightness >> (16 - 8 * c)) & 0xFF;
+  job.keyMask = format.colorMask;
+  job.dest = dest;
+  job.destRead = destRead;
+  job.width = std::max(0, rect.right - rect.left);
+  job.height = std::max(0, rect.bottom - rect.top);
+  return job;
+}
+
+// The graph and the scaled members. `mulKeyed`: whether BlendMul honours the key.
+template <class Axis>
+void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed, bool mulKeyed,
+                   bool xorDraws, const BlendLoopTable& loops, BlitJob* job) {
+  const int kind = LayoutKindOf(format);
+  if (kind < 0 || job->width == 0 || job->height == 0) return;
+  if (kind == kLayoutIndex8) {
+    kIndexCopyLoops<Axis>[keyed](*job);
+    return;
+  }
+  const std::uint32_t L = job->terms.param;
+  // BlendAlpha leaves the destination a share of 255 - L on 16-bit layouts and 256 - L on
+  // 32-bit ones; L = 0 never gets here.
+  job->terms.complement = (format.bitDepth == 32 ? 256 : 255) - L;
+  const bool white = IsWhite(blend.brightness);
+  const int variant = BlendVariantOf(blend.mode, L, job->alpha != nullptr, white, xorDraws);
+  if (variant < 0) return;
+  if (variant == kMul) keyed = keyed && mulKeyed;
+  const RowLoop loop = loops[kind][variant * 4 + (white ? 0 : 2) + (keyed ? 1 : 0)];
+  if (loop) loop(*job);
+}
+
+// The colour of a box or a line made ready for its mode: the mode to run, or -1 when nothing is
+// drawn. `fullAlphaFills`: BlendAlpha at 255 stores the colour (the box's hardware fill).
+int PrepareColor(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
+                 std::uint32_t rawColor, bool fullAlphaFills, BlitJob* job) {
+  const std::uint32_t L = job->terms.param;
+  job->color = color;
+  if (format.bitDepth == 8) return BlendNone;
+  const BlitChannels& ch = job->channels;
+  switch (blend.mode) {
+    case BlendNone:
+      return BlendNone;
+    case BlendAlpha:
+      if (L == 0) return -1;
+      if (L == 255 && fullAlphaFills) return BlendNone;
+      job->terms.complement = 255 - L;
+      job->color = ScaleChannels(ch, L, color);
+      return BlendAlpha;
+    case BlendAdd:
+    case BlendSub:
+      if (L == 0) return -1;
+      job->color = ScaleChannels(ch, L, color);
+      return blend.mode;
+    case BlendMul:
+      job->color = rawColor;  // the colour as given, without brightness
+      return BlendMul;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void RunGraphBlit(const BlitFormat& format, const BlitBlend& blend, int transparent,
+                  std::uint32_t key, const GraphBlitPlan& plan, BlitPixels dest,
+                  BlitPixels destRead, BlitPixels source, const std::uint8_t* alpha,
+                  std::ptrdiff_t alphaPitch) {
+  BlitJob job = JobFor(format, blend, plan.dest, dest, destRead);
+  job.source = source;
+  job.alpha = alpha;
+  job.alphaPitch = alphaPitch;
+  job.key = key & job.keyMask;
+  RunSourceRows<StraightAxis>(format, blend, transparent != 0, false, format.bitDepth == 16,
+                              kGraphLoops, &job);
+}
+
+void RunExtendBlit(const BlitFormat& format, const BlitBlend& blend, int transparent,
+                   std::uint32_t key, const ExtendBlitPlan& plan, BlitPixels dest,
+                   BlitPixels destRead, BlitPixels source, const std::uint8_t* alpha,
+                   std::ptrdiff_t alphaPitch) {
+  if (plan.stepX < 1 || plan.stepY < 1) return;
+  BlitJob job = JobFor(format, blend, plan.dest, dest, destRead);
+  job.source = source;
+  job.alpha = alpha;
+  job.alphaPitch = alphaPitch;
+  job.columns = {plan.stepX, plan.coverX, plan.source.right - plan.source.left - 1,
+                 plan.mirrorX != 0};
+  job.rows = {plan.stepY, plan.coverY, plan.source.bottom - plan.source.top - 1, plan.mirrorY != 0};
+  if (job.columns.last < 0 || job.rows.last < 0) return;
+  // An 8-bit graph's transparent pixels are those of value 0.
+  job.key = format.bitDepth == 8 ? 0 : key & job.keyMask;
+  RunSourceRows<ScaledAxis>(format, blend, transparent != 0, true, false, kExtendLoops, &job);
+}
+
+void RunFillBox(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
+                std::uint32_t rawColor, const PixelRect& box, BlitPixels dest,
+                BlitPixels destRead) {
+  const int kind = LayoutKindOf(format);
+  if (kind < 0) return;
+  BlitJob job = JobFor(format, blend, box, dest, destRead);
+  const int mode = PrepareColor(format, blend, color, rawColor, true, &job);
+  if (mode >= 0) kFillLoops[kind][mode](job);
+}
+
+void RunLine(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
+             std::uint32_t rawColor, const LinePlan& plan, BlitPixels dest, BlitPixels destRead) {
+  const int kind = LayoutKindOf(format);
+  if (kind < 0) return;
+  BlitJob job = JobFor(format, blend, plan.box, dest, destRead);
+  const int mode = PrepareColor(format, blend, color, rawColor, false, &job);
+  if (mode < 0) return;
+  const std::int64_t left = plan.box.left, top = plan.box.top;
+  kLineLoops[kind][mode](job, plan.x1 - left, plan.y1 - top, plan.x2 - left, plan.y2 - top);
+}
