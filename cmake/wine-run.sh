@@ -3,7 +3,8 @@
 # Each build tree gets a private prefix (made once), one persistent wine server (so programs
 # start quickly and readers of their pipes are not held open by Wine's background processes)
 # and a display: $DISPLAY when set, else a virtual Xvfb display kept for the tree.
-# wine-stop.sh ends both.
+# With PELTO_SCREEN_DEPTH set (16 or 24) the program runs instead on a virtual display of that
+# depth, with a prefix and server of its own ($root/wine-DEPTH). wine-stop.sh ends them all.
 set -euo pipefail
 
 program=$1
@@ -11,6 +12,12 @@ root=$(cd "$(dirname "$program")" && pwd)
 while [ "$root" != / ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$root"); done
 [ -f "$root/CMakeCache.txt" ] || root=$(cd "$(dirname "$program")" && pwd)
 state=$root/wine
+depth=24
+if [ -n "${PELTO_SCREEN_DEPTH:-}" ]; then
+  depth=$PELTO_SCREEN_DEPTH
+  state=$root/wine-$depth
+  unset DISPLAY
+fi
 
 WINE=/usr/lib/wine/wine64
 SERVER=/usr/lib/wine/wineserver
@@ -27,7 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
   else
     n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -r >/dev/null 2>&1 </dev/null &
+    setsid Xvfb ":$n" -screen 0 "1024x768x$depth" -nolisten tcp -r >/dev/null 2>&1 </dev/null &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
     echo ":$n" >"$state/display"

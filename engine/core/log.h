@@ -29,6 +29,9 @@ struct OnScreenLogState {
 
 extern OnScreenLogState g_onScreenLog;
 
+// Draws the on-screen log's lines over the current target.
+int DrawOnScreenLog();
+
 int SetLogOutputFlagBody(int flag);
 int ResetLogFile();
 int WriteLog(const char* text);

@@ -8,9 +8,11 @@
 #include "log.h"
 #include "memory.h"
 #include "stream.h"
+#include "system_info.h"
 #include "window_state.h"
 
 WindowState g_window;
+SystemInfo g_systemInfo;
 
 int InitSystemBody() {
   FillFileAccessFunctions();

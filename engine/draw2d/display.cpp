@@ -1,4 +1,9 @@
+// The display record, its accessors and the settings that take effect at the next mode change.
 #include "draw2d/display.h"
+
+#include "core/bodies.h"
+#include "draw2d/draw_state.h"
+#include "pelto.h"
 
 DisplayState g_display;
 
@@ -9,3 +14,46 @@ int QueryScreenSize(int* width, int* height) {
 }
 
 int QueryScreenBitDepth() { return g_display.screenBitDepth ? g_display.screenBitDepth : 16; }
+
+IDirectDraw7* GetDirectDraw() { return g_display.directDraw; }
+IDirectDrawSurface7* GetPrimarySurface() { return g_display.primary; }
+IDirectDrawSurface7* GetBackSurface() { return g_display.back; }
+IDirectDrawSurface7* GetWorkSurface1() { return g_display.workSurface1; }
+IDirectDrawSurface7* GetWorkSurface2() { return g_display.workSurface2; }
+IDirectDrawSurface7* GetTargetSurface() { return g_drawState.targetSurface; }
+const DDPIXELFORMAT* GetScreenPixelFormat() { return &g_display.screenPixelFormat; }
+
+int GetDriverCaps(DDCAPS* caps) {
+  if (!g_display.haveDriverCaps) return -1;
+  *caps = g_display.driverCaps;
+  return 0;
+}
+
+int GetUseBitBltForCopy() { return g_display.useBitBltForCopy; }
+int GetWaitVerticalBlank() { return g_display.waitVerticalBlank; }
+int GetFullScreenModeSet() { return g_display.fullScreenModeSet; }
+int GetSystemMemoryScreen() { return g_display.systemMemoryScreen; }
+
+int DrawsToPrimaryInWindow() {
+  return g_display.primary && g_drawState.targetSurface == g_display.primary;
+}
+
+int SetWaitVerticalBlank(int flag) {
+  g_display.waitVerticalBlank = flag;
+  return 0;
+}
+
+int SetUse3DDrawing(int flag) {
+  if (g_display.ready) return -1;  // taken into account only before the display is up
+  g_display.notUse3D = !flag;
+  return 0;
+}
+
+int SetUseVideoMemoryScreen(int flag) {
+  g_display.systemMemoryScreen = !flag;
+  if (!g_display.ready) return 0;
+  const int target = g_drawState.drawTarget;
+  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
+  if (target == SCREEN_BACK || target == SCREEN_FRONT) SetDrawTargetBody(target);
+  return result;
+}

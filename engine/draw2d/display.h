@@ -1,28 +1,49 @@
-// The DirectDraw side of the display: the DirectDraw object, the screen surfaces and the screen's
-// size and depth. Windows builds only.
-//
-// The display set-up that fills this record comes later; until then the fields hold what a test
-// or a caller puts there, and the sizes read as 640 x 480 x 16 while unset.
+// The DirectDraw side of the display: the DirectDraw object, the cooperative level and display
+// mode, the four screen surfaces, the clipper, the 8-bit palette and the screen's pixel layout,
+// with the two measurements taken at every mode change (copy speed, frame time) and the present
+// bookkeeping of the flip. Windows builds only; everything runs under the library lock.
 #pragma once
 #include <windows.h>
 #include <ddraw.h>
 
 #include <cstdint>
 
+#include "draw2d/blitter.h"
+
 struct DisplayState {
   IDirectDraw7* directDraw;  // null while the display is not set up
   IDirectDrawClipper* clipper;
-  IDirectDrawPalette* palette;
-  std::int32_t screenWidth;     // 0: unset, reads as 640
-  std::int32_t screenHeight;    // 0: unset, reads as 480
-  std::int32_t screenBitDepth;  // 0: unset, reads as 16
+  IDirectDrawPalette* palette;     // 8-bit modes only
+  std::int32_t screenWidth;        // 0: unset, reads as 640
+  std::int32_t screenHeight;       // 0: unset, reads as 480
+  std::int32_t screenBitDepth;     // 0: unset, reads as 16; after a mode change the mode's own
+  std::int32_t refreshRate;        // 0: the driver's default
+  std::int32_t screenFormatIndex;  // kScreenFormat* (draw2d/blitter.h)
   DDPIXELFORMAT screenPixelFormat;
+  BlitFormat blitFormat;  // the software blitters' values for the screen layout
+  DWORD cooperativeFlags;
+  int fullScreenModeSet;  // the library changed the display mode
   IDirectDrawSurface7* primary;
   IDirectDrawSurface7* back;
-  IDirectDrawSurface7* workSurface1;
-  IDirectDrawSurface7* workSurface2;
-  int useBitBltForCopy;
+  IDirectDrawSurface7* workSurface1;  // screen-sized, system memory: destination read copies
+  IDirectDrawSurface7* workSurface2;  // screen-sized, system memory: source copies
+  int useBitBltForCopy;  // GDI BitBlt was not slower than BltFast at the last mode change
+  int waitVerticalBlank;
+  int notUse3D;            // SetUse3DDrawing(0) before start-up
   int systemMemoryScreen;  // primary and back kept in system memory
+  int ready;               // from the end of InitDisplay to EndDisplay
+  int overlayFormatIndex;  // -1, or the first overlay format the card makes in video memory
+  DDCAPS driverCaps;       // copy of the driver's caps, read by the overlay probe
+  int haveDriverCaps;
+  HWND window;                 // for the cooperative level and the clipper
+  std::int32_t frameTime;      // ms per refresh, -1 when unknown
+  std::int32_t vsyncLeadTime;  // ms slept before blocking on the vertical blank, -1 unknown
+  std::int32_t scanLines;
+  std::uint32_t lastModeChange;  // ms; 0 = none yet
+  std::uint64_t presentCount;    // since the last mode change
+  std::uint32_t lastPresentTime;
+  std::uint32_t lastPresentScanLine;
+  std::uint32_t lastLeadWait;
 };
 
 extern DisplayState g_display;
@@ -30,3 +51,44 @@ extern DisplayState g_display;
 // Either pointer may be null. Returns 0.
 int QueryScreenSize(int* width, int* height);
 int QueryScreenBitDepth();
+
+// Set-up and tear-down.
+int InitDisplay();
+int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate);
+int EndDisplay();
+int ReadScreenColorFormat();
+int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width, int height,
+                                 int depth, int* outDepth, DWORD* outFlags, int windowMode,
+                                 int* fullScreenModeSet, HWND window);
+
+// Screen surfaces, palette and the DirectDraw object, also used by the graphics restore.
+int CreateScreenSurfaces();
+int ReleaseScreenSurfaces();
+int RestoreScreenSurfaces();
+int SetupPalette();
+int ResetPalette();
+int ReleaseDirectDrawObject();
+int RecreateDirectDrawObject();
+int CreateClipper();
+
+// Accessors and settings.
+IDirectDraw7* GetDirectDraw();
+IDirectDrawSurface7* GetPrimarySurface();
+IDirectDrawSurface7* GetBackSurface();
+IDirectDrawSurface7* GetWorkSurface1();
+IDirectDrawSurface7* GetWorkSurface2();
+IDirectDrawSurface7* GetTargetSurface();
+const DDPIXELFORMAT* GetScreenPixelFormat();
+// Copies the driver caps; -1 when the probe has not read them.
+int GetDriverCaps(DDCAPS* caps);
+int GetUseBitBltForCopy();
+int GetWaitVerticalBlank();
+int GetFullScreenModeSet();
+int GetSystemMemoryScreen();
+// Drawing goes straight to the primary in window mode.
+int DrawsToPrimaryInWindow();
+// The overlay format found, when the screen is at least 640 x 400; else null.
+const DDPIXELFORMAT* GetOverlayPixelFormat();
+int SetWaitVerticalBlank(int flag);
+int SetUse3DDrawing(int flag);
+int SetUseVideoMemoryScreen(int flag);

@@ -86,6 +86,50 @@ int DeleteGraphSurfaces2D(GraphData* graph) {
 
 namespace {
 
+// Runs `action` on the SurfaceData handle of every 2D surface; shared records are visited once
+// per surface, which every action here allows.
+template <typename Action>
+int ForEachSurface2DData(Action action) {
+  int result = 0;
+  for (int slot = NextHandleSlot(&g_surface2D, 0); slot != -1;
+       slot = NextHandleSlot(&g_surface2D, slot + 1)) {
+    const Surface2D* surface = GetSurface2D(HandleOfSlot(&g_surface2D, slot));
+    result |= action(static_cast<int>(surface->surfaceData));
+  }
+  return result;
+}
+
+}  // namespace
+
+int ReleaseAllSurface2DMemory() {
+  ForEachSurface2DData([](int data) { return ReleaseSurfaceDataSurface(data); });
+  return 0;
+}
+
+int RecreateAllSurface2DMemory() {
+  ForEachSurface2DData([](int data) {
+    if (CreateSurfaceDataSurface(data) == 0) SetSurfaceDataColorKey(data);
+    return 0;
+  });
+  return 0;
+}
+
+int RestoreGraphSurfaces2D(const GraphData* graph) {
+  int result = 0;
+  for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
+    const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[i]));
+    if (piece && RestoreSurfaceData(static_cast<int>(piece->surfaceData)) == -1) result = -1;
+  }
+  return result;
+}
+
+int RestoreAllSurfaces2D() {
+  RestoreScreenSurfaces();
+  return ForEachSurface2DData([](int data) { return RestoreSurfaceData(data); }) ? -1 : 0;
+}
+
+namespace {
+
 int KeepGraphSurface(GraphData* graph, int handle) {
   if (handle == -1) return -1;
   graph->surfaceHandles[0] = static_cast<std::uint32_t>(handle);

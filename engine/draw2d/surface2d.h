@@ -35,6 +35,16 @@ int MakeGraphSurface2D(GraphData* graph);
 int MakeDerivedSurface2D(GraphData* graph, int x, int y, int width, int height,
                          const GraphData* source);
 
+// The graphics restore: every 2D surface's DirectDraw surface is dropped and made again (with
+// its colour key), keeping records and handles.
+int ReleaseAllSurface2DMemory();
+int RecreateAllSurface2DMemory();
+// 0 when none of the graph's surfaces was lost; -1 when one was (it is restored, its pixels
+// must be written again).
+int RestoreGraphSurfaces2D(const GraphData* graph);
+// The same over the screen surfaces and every 2D surface.
+int RestoreAllSurfaces2D();
+
 // The 2D half of SetDrawTarget, after the target was accepted.
 int SetTargetSurface2D(int target);
 

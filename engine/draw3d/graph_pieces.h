@@ -5,7 +5,6 @@
 #include "graphics/graph.h"
 #include "graphics/graph_image.h"
 
-int InitDirect3D();
 int CreateGraphPieces(GraphData* graph);
 int DeriveGraphPieces(GraphData* graph, int x, int y, int width, int height,
                       const GraphData* source);

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/stream.h"
 #include "draw2d/display.h"
+#include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/graph_pieces.h"
 #include "pelto.h"
@@ -20,11 +21,17 @@ SurfaceFormatRequest GraphFormatRequest(const GraphData* graph) {
 }
 
 int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel) {
+  // The table is zero from load: it takes its type and size on first use.
+  if (g_graphTable.header.slotCount == 0) ResetHandleTable(&g_graphTable);
   if (g_graphTable.header.count >= HandleSlotCount(HANDLE_GRAPH))
     FatalStop("グラフィックの数が許容量を越えました終了します");
   auto* graph = static_cast<GraphData*>(PELTO_ALLOC_ZEROED(sizeof(GraphData)));
   if (!graph) FatalStop("メモリの確保に失敗しました");
   const int handle = AddHandleRecord(&g_graphTable, graph);
+  if (handle == -1) {
+    FreeTracked(graph);
+    return -1;
+  }
   const GraphSettings& settings = g_graphSystem.settings;
   graph->handle = static_cast<std::uint32_t>(handle);
   graph->width = width;
@@ -56,6 +63,7 @@ int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int 
 int CreateGraph(int width, int height, int wantsTexture, int alphaChannel) {
   GraphData* graph = nullptr;
   const int handle = MakeGraphData(width, height, wantsTexture, &graph, alphaChannel);
+  if (handle == -1) return WriteLog("グラフィックの作成に失敗しました\n");
   const int made = graph->texture ? CreateGraphPieces(graph) : MakeGraphSurface2D(graph);
   if (made == -1) {
     // The record goes again: nobody holds its handle.
@@ -80,6 +88,7 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
 
   GraphData* graph = nullptr;
   const int handle = MakeGraphData(width, height, from->texture, &graph, from->alphaChannel);
+  if (handle == -1) return WriteLog("グラフィックの派生に失敗しました終了します\n");
   graph->movie = from->movie;
   std::memcpy(graph->fileName, from->fileName, sizeof graph->fileName);
   std::memcpy(graph->folder, from->folder, sizeof graph->folder);
@@ -95,6 +104,7 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
   const int made = graph->texture ? DeriveGraphPieces(graph, x, y, width, height, from)
                                   : MakeDerivedSurface2D(graph, x, y, width, height, from);
   if (made == -1) {
+    graph->movie = -1;  // the movie is the source's: removing this record must not close it
     RemoveGraph(handle, 0);
     return WriteLog("グラフィックの派生に失敗しました終了します\n");
   }
@@ -115,6 +125,8 @@ int RemoveGraph(int handle, int logFlag) {
   RemoveHandleRecord(&g_graphTable, handle);
   if (graph->deletionFlag) *graph->deletionFlag = 1;
   FreeTracked(graph);
+  // Drawing must not go on into the released surface.
+  if (g_drawState.drawTarget == handle) DropDrawTarget();
   return 0;
 }
 

@@ -80,3 +80,8 @@ int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
 // The graph system's life. The draw target is chosen by SetDrawTargetBody (core/bodies.h).
 int StartGraphSystem();
 int StopGraphSystem();
+// The draw target's graph went: drawing goes to the back screen (or nowhere while the graph
+// system is down).
+void DropDrawTarget();
+// Sets every graph's lost flag, re-creates the fonts and runs the restore callback.
+int MarkGraphsLost();

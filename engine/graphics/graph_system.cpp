@@ -6,6 +6,7 @@
 #include "core/window_state.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
+#include "draw3d/direct3d.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/graph.h"
 #include "pelto.h"
@@ -63,13 +64,13 @@ RECT WindowClipFor(int target) {
 
 int SetDrawTargetBody(int target) {
   if (!g_graphSystem.initialised) return -1;
-  // Pending 3D drawing is finished here once the Direct3D side exists.
+  FlushDrawing3D();
   if (target != SCREEN_BACK && target != SCREEN_FRONT && !GetGraphData(target)) return -1;
 
   const int previous = g_drawState.drawTarget;
-  int previousWidth = 0;
-  int previousHeight = 0;
-  QueryGraphSize(previous, &previousWidth, &previousHeight);
+  // The stored size: the previous target may be gone.
+  const int previousWidth = g_graphSystem.targetWidth;
+  const int previousHeight = g_graphSystem.targetHeight;
   g_drawState.drawTarget = target;
   g_drawState.windowClip = WindowClipFor(target);
 
@@ -101,4 +102,10 @@ int SetDrawTargetBody(int target) {
     SetDrawRegion(0, 0, width, height);
   }
   return 0;
+}
+
+void DropDrawTarget() {
+  if (SetDrawTargetBody(SCREEN_BACK) == 0) return;
+  g_drawState.drawTarget = SCREEN_BACK;
+  g_drawState.targetSurface = nullptr;
 }

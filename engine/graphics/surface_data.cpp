@@ -16,10 +16,13 @@ void EnsureTable() {
   if (g_surfaceData.header.slotCount == 0) ResetHandleTable(&g_surfaceData);
 }
 
+// The key holds the colour bits only: the byte above a 32-bit pixel's channels is not part of
+// its colour, and a key carrying it would not match pixels whose spare bits differ.
 std::uint32_t ScreenColorKey(std::uint32_t colorKey) {
   if (QueryScreenBitDepth() == 8) return 0;
-  return MakeColorInFormat(&g_screenColorFormat, (colorKey >> 16) & 0xFF, (colorKey >> 8) & 0xFF,
-                           colorKey & 0xFF);
+  const ColorFormat& f = g_screenColorFormat;
+  return MakeColorInFormat(&f, (colorKey >> 16) & 0xFF, (colorKey >> 8) & 0xFF, colorKey & 0xFF) &
+         (f.RedBitMask | f.GreenBitMask | f.BlueBitMask);
 }
 
 int CreateStandardSurface(SurfaceData* data) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "display_fixture.h"
+#include "draw2d/display.h"
 #include "fatal.h"
 #include "graphics/graph.h"
 #include "lock.h"
@@ -21,6 +23,13 @@ int RunFatalStopChild(const char* folder, const char* which) {
     ResetHandleTable(&g_graphTable);
     g_graphTable.header.count = HandleSlotCount(HANDLE_GRAPH);
     MakeGraphData(1, 1, 0, nullptr, 0);
+  }
+  if (std::strcmp(which, "display-mode-unavailable") == 0) {
+    // Full screen at 640 x 480, which the virtual display cannot be set to.
+    CoInitialize(nullptr);
+    g_window.mainWindow = CreateTestWindow(640, 480);
+    g_window.windowMode = 0;
+    InitDisplay();
   }
   FatalStopFormat("グラフィックの数が許容量を越えました終了します %d", 32768);
 }
@@ -63,6 +72,15 @@ TEST_F(FatalStopTest, FullGraphTableEndsTheProgram) {
   const auto lines = ReadLogLines();
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0], "T:グラフィックの数が許容量を越えました終了します");
+}
+
+TEST_F(FatalStopTest, AScreenModeThatCannotBeSetEndsTheProgram) {
+  EXPECT_EQ(RunChild(folder_.string(), "display-mode-unavailable"), 0xFFFFFFFFu);
+  // The mode, then the previous mode (the same), then 640 x 480 x 16 again were refused.
+  const auto lines = ReadLogLines();
+  EXPECT_TRUE(
+      LinesInOrder(lines, {"画面モードの変更に失敗しました", "画面モードの変更に失敗しました",
+                           "予期せぬ画面モード変更不能現象が起きました"}));
 }
 
 }  // namespace

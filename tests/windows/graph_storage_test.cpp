@@ -8,6 +8,7 @@
 #include "core/bodies.h"
 #include "graph_fixture.h"
 #include "pelto.h"
+#include "surface_pixels.h"
 
 namespace {
 
@@ -50,33 +51,6 @@ Picture MakePicture(int width, int height) {
     }
   p.image.pixels = p.bytes.data();
   return p;
-}
-
-// A surface's pixels in the screen format, read under one lock.
-struct SurfacePixels {
-  int width = 0;
-  std::vector<std::uint32_t> values;
-  std::uint32_t operator()(int x, int y) const { return values[y * width + x]; }
-};
-
-SurfacePixels ReadSurface(IDirectDrawSurface7* surface) {
-  SurfacePixels pixels;
-  DDSURFACEDESC2 desc{};
-  desc.dwSize = sizeof desc;
-  if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return pixels;
-  const int bytes = g_screenColorFormat.BytesPerPixel;
-  const std::uint32_t mask = bytes < 4 ? (1u << (bytes * 8)) - 1 : ~0u;
-  pixels.width = static_cast<int>(desc.dwWidth);
-  for (DWORD y = 0; y < desc.dwHeight; ++y)
-    for (DWORD x = 0; x < desc.dwWidth; ++x) {
-      std::uint32_t value = 0;
-      std::memcpy(&value,
-                  static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes,
-                  static_cast<std::size_t>(bytes));
-      pixels.values.push_back(value & mask);
-    }
-  surface->Unlock(nullptr);
-  return pixels;
 }
 
 std::uint32_t ScreenColor(int r, int g, int b) {

@@ -287,6 +287,12 @@ TEST_F(SurfaceDataTest, SharedRecordCountsReferencesAndLivesUntilDeleted) {
   EXPECT_EQ(g_surfaceData.header.count, 0);
 }
 
+// A key holds the colour bits of that pixel only: spare bits are no part of a colour.
+std::uint32_t ScreenKey(int red, int green, int blue) {
+  const DDPIXELFORMAT& pf = g_display.screenPixelFormat;
+  return ScreenPixel(red, green, blue) & (pf.dwRBitMask | pf.dwGBitMask | pf.dwBBitMask);
+}
+
 TEST_F(SurfaceDataTest, ColorKeyIsTheScreenPixelOfTheTransparentColour) {
   const std::uint32_t keys[] = {0x000000, 0xFF00FF, 0x123456, 0xFFFFFF, 0x070307, 0x80FF01};
   for (std::uint32_t key : keys) {
@@ -295,7 +301,7 @@ TEST_F(SurfaceDataTest, ColorKeyIsTheScreenPixelOfTheTransparentColour) {
     ASSERT_NE(handle, -1);
     SurfaceData* data = GetSurfaceData(handle);
     const std::uint32_t expected =
-        g_display.screenBitDepth == 8 ? 0 : ScreenPixel(key >> 16, (key >> 8) & 0xFF, key & 0xFF);
+        g_display.screenBitDepth == 8 ? 0 : ScreenKey(key >> 16, (key >> 8) & 0xFF, key & 0xFF);
     DDCOLORKEY read{};
     ASSERT_EQ(data->surface->GetColorKey(DDCKEY_SRCBLT, &read), DD_OK);
     EXPECT_EQ(read.dwColorSpaceLowValue, expected);
@@ -305,8 +311,8 @@ TEST_F(SurfaceDataTest, ColorKeyIsTheScreenPixelOfTheTransparentColour) {
     data->colorKey = 0x00FF00;
     EXPECT_EQ(SetSurfaceDataColorKey(handle), 0);
     ASSERT_EQ(data->surface->GetColorKey(DDCKEY_SRCBLT, &read), DD_OK);
-    EXPECT_EQ(read.dwColorSpaceLowValue, ScreenPixel(0, 255, 0));
-    EXPECT_EQ(read.dwColorSpaceHighValue, ScreenPixel(0, 255, 0));
+    EXPECT_EQ(read.dwColorSpaceLowValue, ScreenKey(0, 255, 0));
+    EXPECT_EQ(read.dwColorSpaceHighValue, ScreenKey(0, 255, 0));
     EXPECT_EQ(DeleteSurfaceData(handle), 0);
   }
   EXPECT_EQ(ReadLogBytes(), "");
@@ -446,7 +452,7 @@ TEST_F(SurfaceDataTest, ReleasedSurfaceIsMadeAgainForTheSameRecord) {
   EXPECT_EQ(made->GetColorKey(DDCKEY_SRCBLT, &read), DDERR_NOCOLORKEY);
   EXPECT_EQ(SetSurfaceDataColorKey(handle), 0);
   ASSERT_EQ(made->GetColorKey(DDCKEY_SRCBLT, &read), DD_OK);
-  EXPECT_EQ(read.dwColorSpaceLowValue, ScreenPixel(255, 0, 255));
+  EXPECT_EQ(read.dwColorSpaceLowValue, ScreenKey(255, 0, 255));
   EXPECT_EQ(LockSurfaceData(handle, nullptr, nullptr, 0, nullptr), 0);
   EXPECT_EQ(UnlockSurfaceData(handle), 0);
 }

@@ -1,0 +1,16 @@
+// The display set-up's own steps, shared by its files. Windows builds only.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+
+// Gets and initialises a DirectDraw object for the default display device and logs the video
+// card. -1 (logged) when it cannot.
+int CreateDirectDrawObject(IDirectDraw7** out);
+// Looks for an overlay format the card keeps in video memory.
+void ProbeOverlay();
+// Times BltFast against GDI BitBlt and sets UseBitBltForCopy.
+void MeasureCopySpeed();
+// Sets FrameTime and VSyncLeadTime from the display's refresh.
+void MeasureDisplayFrameTime();
+// The screen layout's palette entries become the built-in palette's colours.
+void UseDefaultPaletteColors();

@@ -1,0 +1,389 @@
+// Bringing the display up, changing its mode and taking it down.
+#include <cstdio>
+#include <cstring>
+
+#include "core/bodies.h"
+#include "core/clock.h"
+#include "core/fatal.h"
+#include "core/log.h"
+#include "core/system_info.h"
+#include "core/window.h"
+#include "core/window_state.h"
+#include "draw2d/color_format.h"
+#include "draw2d/color_format_ddraw.h"
+#include "draw2d/display.h"
+#include "draw2d/display_internal.h"
+#include "draw2d/display_rules.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/direct3d.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+
+namespace {
+
+constexpr const char* kCooperativeLevelFailed =
+    "DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します";
+
+struct ScreenMode {
+  int width, height, depth, rate;
+};
+
+ScreenMode CurrentMode() {
+  return {g_display.screenWidth, g_display.screenHeight, g_display.screenBitDepth,
+          g_display.refreshRate};
+}
+
+void SetMode(const ScreenMode& mode) {
+  g_display.screenWidth = mode.width;
+  g_display.screenHeight = mode.height;
+  g_display.screenBitDepth = mode.depth;
+  g_display.refreshRate = mode.rate;
+}
+
+void ReadDesktopSize(int* width, int* height) {
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+// Full-screen also accepts the answers of a window that already holds the exclusive level.
+bool FullScreenLevelSet(HRESULT result) {
+  return SUCCEEDED(result) || result == DDERR_EXCLUSIVEMODEALREADYSET ||
+         result == DDERR_HWNDALREADYSET || result == DDERR_HWNDSUBCLASSED;
+}
+
+int SetDisplayModeTrying(IDirectDraw7* directDraw, const ScreenMode& mode) {
+  return SUCCEEDED(directDraw->SetDisplayMode(mode.width, mode.height, mode.depth, mode.rate, 0))
+             ? 0
+             : -1;
+}
+
+// The rebuild of every mode change after the first: a new DirectDraw object at the mode's
+// cooperative level, and in full-screen the display mode with its fall-backs.
+int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+  DeleteAllSurface2D();
+  g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
+  // A clipper made by the object goes with it: it is made again for the new one.
+  if (g_display.clipper) {
+    g_display.clipper->Release();
+    g_display.clipper = nullptr;
+  }
+  g_display.directDraw->Release();
+  g_display.directDraw = nullptr;
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+  if (CreateDirectDrawObject(&g_display.directDraw) == -1)
+    FatalStop("DirectDrawオブジェクトの作成に失敗しました");
+  if (CreateClipper() == -1)
+    FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
+
+  IDirectDraw7* directDraw = g_display.directDraw;
+  if (g_window.windowMode) {
+    if (FAILED(directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL)))
+      FatalStop(kCooperativeLevelFailed);
+    g_display.cooperativeFlags = DDSCL_NORMAL;
+  } else {
+    const DWORD flags = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+    if (!FullScreenLevelSet(directDraw->SetCooperativeLevel(g_display.window, flags)))
+      FatalStop(kCooperativeLevelFailed);
+    g_display.cooperativeFlags = flags;
+  }
+  g_display.fullScreenModeSet = 0;
+  if (g_window.windowMode) return 0;
+
+  WriteLog("画面解像度を変更します... ");
+  ScreenMode mode = CurrentMode();
+  if (SetDisplayModeTrying(directDraw, mode) == -1) {
+    mode.rate = 0;
+    if (SetDisplayModeTrying(directDraw, mode) == -1) {
+      SetMode(old);
+      mode = {old.width, old.height, old.depth, 0};
+      *result = -1;
+      if (SetDisplayModeTrying(directDraw, mode) == -1) {
+        mode = {640, 480, 16, 0};
+        SetMode(mode);
+        *result = -2;
+        if (SetDisplayModeTrying(directDraw, mode) == -1)
+          FatalStop("予期せぬ画面モード変更不能現象が起きました2\n");
+      }
+    }
+  }
+  g_display.fullScreenModeSet = 1;
+  WriteLog("成功しました\n");
+  return 0;
+}
+
+int SetModeOfState(int desktopWidth, int desktopHeight) {
+  int depth = 0;
+  const int result = SetCooperativeAndDisplayMode(
+      desktopWidth, desktopHeight, g_display.screenWidth, g_display.screenHeight,
+      g_display.screenBitDepth, &depth, &g_display.cooperativeFlags, g_window.windowMode,
+      &g_display.fullScreenModeSet, g_display.window);
+  if (result == 0) g_display.screenBitDepth = depth;
+  return result;
+}
+
+// The first mode of a DirectDraw object, with its fall-backs to the previous mode and to
+// 640 x 480 x 16.
+void SetFirstMode(const ScreenMode& old, int* result) {
+  if (!g_window.windowMode) ApplyWindowStyle();
+  int desktopWidth = 0;
+  int desktopHeight = 0;
+  ReadDesktopSize(&desktopWidth, &desktopHeight);
+  if (g_display.screenWidth == 0) g_display.screenWidth = 640;
+  if (g_display.screenHeight == 0) g_display.screenHeight = 480;
+  if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
+  const ScreenMode requested = CurrentMode();
+  if (SetModeOfState(desktopWidth, desktopHeight) == 0) return;
+
+  *result = -1;
+  SetMode(old);
+  if (!g_window.windowMode) ApplyWindowStyle();
+  const bool sameAsOld = requested.width == old.width && requested.height == old.height &&
+                         requested.depth == old.depth && old.rate == 0;
+  if (!sameAsOld && SetModeOfState(desktopWidth, desktopHeight) == 0) return;
+  *result = -2;
+  SetMode({640, 480, 16, 0});
+  if (!g_window.windowMode) ApplyWindowStyle();
+  if (SetModeOfState(desktopWidth, desktopHeight) == -1)
+    FatalStop("予期せぬ画面モード変更不能現象が起きました\n");
+}
+
+}  // namespace
+
+int CreateDirectDrawObject(IDirectDraw7** out) {
+  WriteLog("DirectDraw オブジェクトの取得を行います....  ");
+  IDirectDraw7* directDraw = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_DirectDraw7, nullptr,
+                              CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                              IID_IDirectDraw7, reinterpret_cast<void**>(&directDraw))))
+    return WriteLog("オブジェクトの取得に失敗しました\n");
+  WriteLog("成功\n");
+  WriteLog("引き続き初期化処理... ");
+  if (FAILED(directDraw->Initialize(nullptr))) {
+    WriteLog("DirectDrawオブジェクトの初期化に失敗しました\n");
+    directDraw->Release();
+    return -1;
+  }
+  WriteLog("初期化に成功しました\n");
+
+  WriteLog("ビデオカードの情報\n");
+  LogIndent();
+  DDDEVICEIDENTIFIER2 id{};
+  if ((GetAsyncKeyState(VK_NONCONVERT) & 0x8000) == 0 &&
+      SUCCEEDED(directDraw->GetDeviceIdentifier(&id, 0))) {
+    const DWORD high = static_cast<DWORD>(id.liDriverVersion.HighPart);
+    const DWORD low = id.liDriverVersion.LowPart;
+    WriteLogFormat("ビデオカードドライバ:%s バージョン:%u.%u.%u.%u ", id.szDriver,
+                   static_cast<unsigned>(HIWORD(high)), static_cast<unsigned>(LOWORD(high)),
+                   static_cast<unsigned>(HIWORD(low)), static_cast<unsigned>(LOWORD(low)));
+    WriteLogFormat("ドライバ記述:%s ", id.szDescription);
+    std::snprintf(g_systemInfo.videoDriver, sizeof g_systemInfo.videoDriver, "%s", id.szDriver);
+    std::snprintf(g_systemInfo.videoDescription, sizeof g_systemInfo.videoDescription, "%s",
+                  id.szDescription);
+  }
+  DDSCAPS2 caps{};
+  caps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  DWORD total = 0;
+  DWORD free = 0;
+  directDraw->GetAvailableVidMem(&caps, &total, &free);
+  WriteLogFormat("ビデオメモリ総量:%.2fMB ビデオメモリ空き容量:%.2fMB", total / 1048576.0,
+                 free / 1048576.0);
+  g_systemInfo.videoMemoryFree = free;
+  g_systemInfo.videoMemoryTotal = total;
+  LogUnindent();
+  *out = directDraw;
+  return 0;
+}
+
+int InitDisplay() {
+  if (g_display.directDraw) return -1;
+  WriteLog("DirectDraw 関連の初期化を行います\n");
+  LogIndent();
+  g_display.window = g_window.mainWindow;
+  if (CreateDirectDrawObject(&g_display.directDraw) == -1)
+    FatalStop("DirectDrawオブジェクトの作成に失敗しました");
+  if (CreateClipper() == -1)
+    FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
+  if (g_display.screenWidth == 0) g_display.screenWidth = 640;
+  if (g_display.screenHeight == 0) g_display.screenHeight = 480;
+  if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
+  ApplyScreenMode(-1, -1, -1, 1, -1);
+
+  // One empty frame, so the window does not show what lay under it. (A window that keeps a GDI
+  // background of its own would skip this; the main window never does.)
+  SetDrawTargetBody(SCREEN_BACK);
+  ClearTarget();
+  PresentScreen();
+  SetDrawTargetBody(SCREEN_FRONT);
+
+  ProbeOverlay();
+  LogUnindent();
+  WriteLog("DirectDraw 関連の初期化は正常に終了しました\n");
+  BuildProductTable();
+  g_display.ready = 1;
+  return 0;
+}
+
+int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate) {
+  const ScreenMode old = CurrentMode();
+  const ScreenMode wanted{width == -1 ? old.width : width, height == -1 ? old.height : height,
+                          bitDepth == -1 ? old.depth : bitDepth,
+                          refreshRate == -1 ? old.rate : refreshRate};
+  if (!force && wanted.width == old.width && wanted.height == old.height &&
+      wanted.depth == old.depth && wanted.rate == old.rate)
+    return 0;
+  WriteLog("画面モード変更処理を開始します\n");
+  LogIndent();
+  // The default font is remembered here and made again below once fonts exist.
+  SetMode(wanted);
+  if (!g_display.directDraw) {
+    LogUnindent();
+    return 0;  // the values wait for InitDisplay
+  }
+
+  const std::uint32_t sleep = ModeChangeSleepMs(GetTimeMs(), g_display.lastModeChange);
+  Sleep(sleep);
+  g_display.lastModeChange = GetTimeMs();
+  if (g_display.lastModeChange == 0) g_display.lastModeChange = 1;  // 0 means none yet
+
+  FlushDrawing3D();
+  StopGraphSystem();
+  EndDirect3D();
+  if (g_display.palette) {
+    g_display.palette->Release();
+    g_display.palette = nullptr;
+  }
+  ReleaseScreenSurfaces();
+
+  int result = 0;
+  std::uint32_t transparentColor = 0;
+  if (g_display.ready) {
+    transparentColor = g_drawState.transparentColor;
+    RebuildDirectDrawObject(old, &result);
+  } else {
+    SetFirstMode(old, &result);
+  }
+
+  ReadScreenColorFormat();
+  if (g_window.windowMode) ApplyWindowStyle();
+  CreateScreenSurfaces();
+  if (!g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
+  StartGraphSystem();
+  // The default font is made again here, and the on-screen log set up, once fonts exist.
+  SetupPalette();
+
+  MeasureCopySpeed();
+  g_display.scanLines = GetSystemMetrics(SM_CYSCREEN);
+  WriteLogFormat("スキャンラインの数:%d", g_display.scanLines);
+  MeasureDisplayFrameTime();
+
+  if (g_display.ready) g_drawState.transparentColor = transparentColor;
+  LogUnindent();
+  WriteLog("画面モード変更処理は正常に終了しました\n");
+  ProcessMessageBody();
+  g_display.presentCount = 0;
+  return result;
+}
+
+int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width, int height,
+                                 int depth, int* outDepth, DWORD* outFlags, int windowMode,
+                                 int* fullScreenModeSet, HWND window) {
+  WriteLogFormat("画面モードの変更処理を開始します %u x %u  %u bit ", static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), static_cast<unsigned>(depth));
+  LogIndent();
+  IDirectDraw7* directDraw = g_display.directDraw;
+  if (windowMode) {
+    WriteLog("ウインドウモードにします\n");
+    if (desktopWidth < width || desktopHeight < height)
+      FatalStop("デスクトップ画面のサイズが足りません、ソフトを終了します");
+    if (*fullScreenModeSet) {
+      WriteLog("フルスクリーンモードから抜けます\n");
+      directDraw->RestoreDisplayMode();
+      *fullScreenModeSet = 0;
+    }
+    HDC screen = GetDC(nullptr);
+    const int desktopDepth = GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    if (desktopDepth == 24) {
+      LogUnindent();
+      return -1;
+    }
+    *outDepth = desktopDepth;
+    if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL)))
+      FatalStop(kCooperativeLevelFailed);
+    *outFlags = DDSCL_NORMAL;
+  } else {
+    if (depth == 24) {
+      LogUnindent();
+      return -1;
+    }
+    WriteLog("画面解像度を変更します... ");
+    const DWORD flags = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+    if (!FullScreenLevelSet(directDraw->SetCooperativeLevel(window, flags)))
+      FatalStop(kCooperativeLevelFailed);
+    *outFlags = flags;
+    if (FAILED(directDraw->SetDisplayMode(width, height, depth, g_display.refreshRate, 0))) {
+      g_display.refreshRate = 0;
+      if (FAILED(directDraw->SetDisplayMode(width, height, depth, 0, 0))) {
+        WriteLog("画面モードの変更に失敗しました\n");
+        LogUnindent();
+        return -1;
+      }
+    }
+    *outDepth = depth;
+    *fullScreenModeSet = 1;
+    WriteLog("成功しました\n");
+  }
+  LogUnindent();
+  WriteLog("画面モードの変更は正常に終了しました \n");
+  return 0;
+}
+
+int ReadScreenColorFormat() {
+  DDSURFACEDESC2 mode{};
+  mode.dwSize = sizeof mode;
+  if (!g_display.directDraw || FAILED(g_display.directDraw->GetDisplayMode(&mode))) return -1;
+  g_display.screenPixelFormat = mode.ddpfPixelFormat;
+  ColorFormatFromPixelFormat(&mode.ddpfPixelFormat, &g_screenColorFormat);
+  WriteLog("カラー情報\n");
+  LogIndent();
+  WriteLogFormat("A:%08lx  B:%08lx  G:%08lx  B:%08lx", mode.ddpfPixelFormat.dwRGBAlphaBitMask,
+                 mode.ddpfPixelFormat.dwRBitMask, mode.ddpfPixelFormat.dwGBitMask,
+                 mode.ddpfPixelFormat.dwBBitMask);
+  LogUnindent();
+  g_display.screenBitDepth = static_cast<int>(mode.ddpfPixelFormat.dwRGBBitCount);
+  g_display.screenFormatIndex = ScreenFormatIndexOf(&g_screenColorFormat);
+  // An 8-bit screen's colours are the palette's: MakeColor picks the nearest entry.
+  if (g_display.screenBitDepth == 8) UseDefaultPaletteColors();
+  ComputeBlitFormat(&g_screenColorFormat, &g_display.blitFormat);
+  return 0;
+}
+
+int EndDisplay() {
+  if (!g_display.directDraw) return 0;
+  WriteLog("DirectDraw 関連の終了処理をおこないます\n");
+  LogIndent();
+  if (g_display.palette) {
+    g_display.palette->Release();
+    g_display.palette = nullptr;
+  }
+  StopGraphSystem();
+  DeleteAllSurface2D();
+  EndDirect3D();
+  ReleaseScreenSurfaces();
+  if (g_display.clipper) {
+    g_display.clipper->Release();
+    g_display.clipper = nullptr;
+  }
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+  g_display.directDraw->Release();
+  g_display.directDraw = nullptr;
+  g_display.fullScreenModeSet = 0;
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+  LogUnindent();
+  WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
+  g_display.ready = 0;
+  return 0;
+}

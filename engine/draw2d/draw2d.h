@@ -1,0 +1,40 @@
+// 2D drawing: the choice between hardware copies and the software blitters, and the software
+// members themselves on locked DirectDraw surfaces. Windows builds only; every operation runs
+// under the library lock and first flushes pending 3D drawing.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+
+#include "graphics/graph.h"
+
+// A graph's piece at its own size at (x, y): a hardware copy when no per-pixel work is asked
+// for, else the software blitter.
+int G_DDraw_DrawGraph(int x, int y, int piece, int transparent);
+// The graph scaled into (x1, y1)-(x2, y2); reversed corners mirror it. The float twin cuts its
+// coordinates toward zero.
+int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* graph,
+                            int transparent);
+int G_DDraw_DrawExtendGraphF(float x1, float y1, float x2, float y2, const GraphData* graph,
+                             int transparent);
+// The graph mapped onto four corners (its picture's (0, 0), (width, 0), (0, height),
+// (width, height)).
+int G_DDraw_DrawModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                          const GraphData* graph, int transparent);
+int G_DDraw_DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                           float y4, const GraphData* graph, int transparent);
+int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color);
+int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
+
+// The drawing calls' dispatch between the 2D and the 3D side.
+int DrawGraph2D(int x, int y, const GraphData* graph, int transparent);
+int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent);
+int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
+                      int transparent);
+
+// Copies rect of the source to (x, y) of the destination. method 0: BltFast, 1: GDI BitBlt,
+// -1: whichever the copy speed test chose.
+int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, int y,
+                const RECT& rect, int method);
+// The screen rectangle (x1, y1)-(x2, y2) of the current target into the graph. With
+// wholeScreen 0, the front screen in window mode is read as the whole desktop.
+int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen);

@@ -1,0 +1,308 @@
+// The software blitters on DirectDraw surfaces: the pixels a member reads are made addressable
+// (destination pixels in video memory copied to WorkSurface1, video-memory sources to
+// WorkSurface2), the surfaces are locked for the duration of one call, and the platform-free
+// Run half walks them.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/fatal.h"
+#include "core/log.h"
+#include "draw2d/blitter.h"
+#include "draw2d/display.h"
+#include "draw2d/draw2d.h"
+#include "draw2d/draw_internal.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/surface2d.h"
+
+namespace {
+
+struct LockedSurface {
+  IDirectDrawSurface7* surface = nullptr;
+  std::uint8_t* pixels = nullptr;
+  std::ptrdiff_t pitch = 0;
+  bool owner = false;  // this lock must be undone
+};
+
+bool Lock(IDirectDrawSurface7* surface, DWORD flags, LockedSurface* out) {
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  if (FAILED(surface->Lock(nullptr, &desc, flags, nullptr))) return false;
+  *out = {surface, static_cast<std::uint8_t*>(desc.lpSurface), desc.lPitch, true};
+  return true;
+}
+
+// A surface already locked by this call (a source that is also the target) is read through the
+// same lock.
+bool LockOrShare(IDirectDrawSurface7* surface, DWORD flags, const LockedSurface& other,
+                 LockedSurface* out) {
+  if (surface == other.surface) {
+    *out = other;
+    out->owner = false;
+    return true;
+  }
+  return Lock(surface, flags, out);
+}
+
+void Unlock(LockedSurface* locked) {
+  if (locked->owner) locked->surface->Unlock(nullptr);
+  locked->owner = false;
+}
+
+BlitPixels At(const LockedSurface& locked, int x, int y) {
+  const int bytes = g_display.blitFormat.layout.bytes;
+  return BlitPixels{locked.pixels + y * locked.pitch + static_cast<std::ptrdiff_t>(x) * bytes,
+                    locked.pitch};
+}
+
+// The work surfaces have the screen's size.
+bool FitsWorkSurface(const PixelRect& rect, int x, int y) {
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  return x >= 0 && y >= 0 && x + (rect.right - rect.left) <= width &&
+         y + (rect.bottom - rect.top) <= height;
+}
+
+RECT AsRect(const PixelRect& r, int dx = 0, int dy = 0) {
+  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// Copies rect of `from` to `to` at (x, y), when it fits the work surface there. Without the copy
+// the caller reads the pixels where they are.
+bool CopyToWork(IDirectDrawSurface7* to, IDirectDrawSurface7* from, const PixelRect& rect, int x,
+                int y) {
+  if (!to || !from || !FitsWorkSurface(rect, x, y)) return false;
+  return SurfaceCopy(to, from, x, y, AsRect(rect), -1) == 0;
+}
+
+BlitBlend CurrentBlend() {
+  return BlitBlend{g_drawState.blendMode, g_drawState.blendParam, g_drawState.brightness};
+}
+
+const SurfaceData* PieceData(const Surface2D* piece) {
+  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+}
+
+// Where a source's pixels are read: its own surface at the given rectangle, or WorkSurface2 at
+// (0, 0) after a copy.
+struct SourceRead {
+  IDirectDrawSurface7* surface;
+  int x, y;
+};
+
+SourceRead ReadSourceFrom(const SurfaceData* data, const PixelRect& rect) {
+  if (!data->systemMemory && CopyToWork(g_display.workSurface2, data->surface, rect, 0, 0))
+    return SourceRead{g_display.workSurface2, 0, 0};
+  return SourceRead{data->surface, rect.left, rect.top};
+}
+
+const std::uint8_t* AlphaAt(const SurfaceData* data, int x, int y) {
+  if (!data->alphaChannel || !data->alphaBlock) return nullptr;
+  return data->alphaBlock + static_cast<std::ptrdiff_t>(y) * data->alphaPitch + x;
+}
+
+// The three locks of a graph member: target, source and (when a copy was made) WorkSurface1.
+// Each failure is logged with the member's own message; what was locked is unlocked again.
+struct GraphLocks {
+  LockedSurface target, source, read;
+};
+
+bool LockGraphSurfaces(IDirectDrawSurface7* source, bool readCopy, const char* const (&messages)[3],
+                       GraphLocks* locks) {
+  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, &locks->target)) {
+    WriteLog(messages[0]);
+    return false;
+  }
+  if (!LockOrShare(source, DDLOCK_WAIT | DDLOCK_READONLY, locks->target, &locks->source)) {
+    Unlock(&locks->target);
+    WriteLog(messages[1]);
+    return false;
+  }
+  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &locks->read)) {
+    Unlock(&locks->source);
+    Unlock(&locks->target);
+    WriteLog(messages[2]);
+    return false;
+  }
+  return true;
+}
+
+void UnlockGraphSurfaces(GraphLocks* locks) {
+  Unlock(&locks->read);
+  Unlock(&locks->source);
+  Unlock(&locks->target);
+}
+
+// Locks target (and WorkSurface1) for boxes and lines; a failure ends the program.
+void LockShapeSurfaces(bool readCopy, const char* targetMessage, const char* readMessage,
+                       LockedSurface* target, LockedSurface* read) {
+  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, target)) FatalStop(targetMessage);
+  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, read)) {
+    Unlock(target);
+    FatalStop(readMessage);
+  }
+}
+
+int Truncated(float value) {
+  // Cut toward zero, kept inside the int range.
+  if (!(value > static_cast<float>(std::numeric_limits<int>::min())))
+    return std::numeric_limits<int>::min();
+  if (!(value < static_cast<float>(std::numeric_limits<int>::max())))
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int transparent,
+                      std::uint32_t key) {
+  static const char* const kMessages[3] = {
+      "転送先サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n",
+      "転送元１サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n",
+      "転送元２サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n"};
+  const int ox = g_drawState.windowClip.left;
+  const int oy = g_drawState.windowClip.top;
+  const BlitBlend blend = CurrentBlend();
+  const PixelRect dest{plan.dest.left + ox, plan.dest.top + oy, plan.dest.right + ox,
+                       plan.dest.bottom + oy};
+  const bool readCopy =
+      ((blend.mode != BlendNone && g_drawState.targetInVideoMemory) || data->alphaChannel) &&
+      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
+  const SourceRead source = ReadSourceFrom(data, plan.source);
+
+  GraphLocks locks;
+  if (!LockGraphSurfaces(source.surface, readCopy, kMessages, &locks)) return -1;
+  const BlitPixels target = At(locks.target, dest.left, dest.top);
+  RunGraphBlit(g_display.blitFormat, blend, transparent, key, plan, target,
+               readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y),
+               AlphaAt(data, plan.source.left, plan.source.top), data->alphaPitch);
+  UnlockGraphSurfaces(&locks);
+  return 0;
+}
+
+int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* graph,
+                            int transparent) {
+  if (!g_display.directDraw || !graph || graph->surfaceCount == 0) return -1;
+  FlushDrawing3DBefore2D();
+  const int piece = static_cast<int>(graph->surfaceHandles[0]);
+  const Surface2D* surface = GetSurface2D(piece);
+  const SurfaceData* data = PieceData(surface);
+  if (!data || !data->surface) return -1;
+  // The graph's own size, unmirrored, is a plain draw.
+  if (x2 - static_cast<long long>(x1) == graph->width &&
+      y2 - static_cast<long long>(y1) == graph->height)
+    return G_DDraw_DrawGraph(x1, y1, piece, transparent);
+
+  ExtendBlitPlan plan{};
+  if (!PlanExtendBlit(CurrentDrawArea(), x1, y1, x2, y2, graph->width, graph->height, &plan))
+    return 0;
+  static const char* const kMessages[3] = {
+      "転送先サーフェスのロックに失敗しました in G_DDraw_DrawExtendGraph \n",
+      "転送元サーフェス１のロックに失敗しました in G_DDraw_DrawExtendGraph \n",
+      "転送元サーフェス２のロックに失敗しました in G_DDraw_DrawExtendGraph \n"};
+  const int ox = g_drawState.windowClip.left;
+  const int oy = g_drawState.windowClip.top;
+  const BlitBlend blend = CurrentBlend();
+  const bool is8Bit = g_display.blitFormat.bitDepth == 8;
+  const PixelRect dest{plan.dest.left + ox, plan.dest.top + oy, plan.dest.right + ox,
+                       plan.dest.bottom + oy};
+  const bool readCopy = !is8Bit && blend.mode != BlendNone &&
+                        (g_drawState.targetInVideoMemory || data->alphaChannel) &&
+                        CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
+  const PixelRect sourceRect{
+      surface->sourceX + plan.source.left, surface->sourceY + plan.source.top,
+      surface->sourceX + plan.source.right, surface->sourceY + plan.source.bottom};
+  const SourceRead source = ReadSourceFrom(data, sourceRect);
+
+  GraphLocks locks;
+  if (!LockGraphSurfaces(source.surface, readCopy, kMessages, &locks)) return -1;
+  const BlitPixels target = At(locks.target, dest.left, dest.top);
+  const std::uint32_t key = is8Bit ? 0 : ScreenKeyOf(data);
+  RunExtendBlit(g_display.blitFormat, blend, transparent, key, plan, target,
+                readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y),
+                AlphaAt(data, sourceRect.left, sourceRect.top), data->alphaPitch);
+  UnlockGraphSurfaces(&locks);
+  return 0;
+}
+
+int G_DDraw_DrawExtendGraphF(float x1, float y1, float x2, float y2, const GraphData* graph,
+                             int transparent) {
+  return G_DDraw_DrawExtendGraph(Truncated(x1), Truncated(y1), Truncated(x2), Truncated(y2), graph,
+                                 transparent);
+}
+
+// Four-corner drawing fills two textured triangles; until the triangle filler exists it is
+// refused.
+int G_DDraw_DrawModiGraph(int, int, int, int, int, int, int, int, const GraphData*, int) {
+  if (!g_display.directDraw) return -1;
+  return -1;
+}
+
+int G_DDraw_DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                           float y4, const GraphData* graph, int transparent) {
+  return G_DDraw_DrawModiGraph(Truncated(x1), Truncated(y1), Truncated(x2), Truncated(y2),
+                               Truncated(x3), Truncated(y3), Truncated(x4), Truncated(y4), graph,
+                               transparent);
+}
+
+int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
+  if (!g_display.directDraw || !g_drawState.targetSurface) return -1;
+  FlushDrawing3DBefore2D();
+  const BlitBlend blend = CurrentBlend();
+  const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
+  PixelRect box{};
+  if (!PlanFillBox(CurrentDrawArea(), x1, y1, x2, y2, &box)) return 0;
+  const int ox = g_drawState.windowClip.left;
+  const int oy = g_drawState.windowClip.top;
+  if (blend.mode == BlendNone || g_display.blitFormat.bitDepth == 8 ||
+      (blend.mode == BlendAlpha && blend.param == 255)) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = bright;
+    RECT rect = AsRect(box, ox, oy);
+    g_drawState.targetSurface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    return 0;
+  }
+  const PixelRect dest{box.left + ox, box.top + oy, box.right + ox, box.bottom + oy};
+  const bool readCopy =
+      g_drawState.targetInVideoMemory &&
+      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
+  LockedSurface target;
+  LockedSurface read;
+  LockShapeSurfaces(readCopy, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
+                    "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n", &target,
+                    &read);
+  const BlitPixels out = At(target, dest.left, dest.top);
+  RunFillBox(g_display.blitFormat, blend, bright, color, box, out,
+             readCopy ? At(read, box.left, box.top) : out);
+  Unlock(&read);
+  Unlock(&target);
+  return 0;
+}
+
+int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
+  if (!g_display.directDraw || !g_drawState.targetSurface) return -1;
+  FlushDrawing3DBefore2D();
+  LinePlan plan{};
+  if (!PlanLine(CurrentDrawArea(), x1, y1, x2, y2, &plan)) return 0;
+  const BlitBlend blend = CurrentBlend();
+  const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
+  const int ox = g_drawState.windowClip.left;
+  const int oy = g_drawState.windowClip.top;
+  const PixelRect& box = plan.box;
+  const PixelRect dest{box.left + ox, box.top + oy, box.right + ox, box.bottom + oy};
+  const bool readCopy =
+      blend.mode != BlendNone && g_drawState.targetInVideoMemory &&
+      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
+  LockedSurface target;
+  LockedSurface read;
+  LockShapeSurfaces(readCopy, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine \n",
+                    "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine\n", &target, &read);
+  const BlitPixels out = At(target, dest.left, dest.top);
+  RunLine(g_display.blitFormat, blend, bright, color, plan, out,
+          readCopy ? At(read, box.left, box.top) : out);
+  Unlock(&read);
+  Unlock(&target);
+  return 0;
+}

@@ -1,0 +1,192 @@
+// Making the frame drawn on the back screen visible, the vertical-blank waits, the present
+// count and the clearing of the draw target.
+#include "draw2d/flip.h"
+
+#include "core/bodies.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/window.h"
+#include "core/window_state.h"
+#include "draw2d/display.h"
+#include "draw2d/display_rules.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/direct3d.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+
+namespace {
+
+bool HasMenu() { return g_window.mainWindow && GetMenu(g_window.mainWindow) != nullptr; }
+
+bool InVerticalBlank() {
+  BOOL inBlank = FALSE;
+  return SUCCEEDED(g_display.directDraw->GetVerticalBlankStatus(&inBlank)) && inBlank;
+}
+
+std::uint32_t ScanLine() {
+  DWORD line = 0;
+  const HRESULT result = g_display.directDraw->GetScanLine(&line);
+  return SUCCEEDED(result) || result == DDERR_VERTICALBLANKINPROGRESS ? line : 0;
+}
+
+void NotePresent() {
+  g_display.lastPresentTime = GetTimeMs();
+  g_display.lastPresentScanLine = ScanLine();
+  ++g_display.presentCount;
+}
+
+// The client area's top-left on the desktop.
+POINT ClientOrigin() {
+  POINT origin{0, 0};
+  if (g_window.mainWindow) ClientToScreen(g_window.mainWindow, &origin);
+  return origin;
+}
+
+// Draws the on-screen log over the screen while its switch is on, with the whole screen as draw
+// area and no blending.
+void DrawOnScreenLogStep() {
+  if (!g_onScreenLog.setUp || !g_onScreenLog.visible) return;
+  const RECT area = g_drawState.drawArea;
+  const int mode = g_drawState.blendMode;
+  const int param = g_drawState.blendParam;
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  SetDrawRegion(0, 0, width, height);
+  SetBlendMode(BlendNone, 0);
+  DrawOnScreenLog();
+  SetDrawRegion(area.left, area.top, area.right, area.bottom);
+  SetBlendMode(mode, param);
+}
+
+// Waits, processing messages before every look, until the blank status equals `inBlank`.
+// Returns ProcessMessage's last non-zero answer, or 0. A display that never changes its status
+// does not hold the caller for more than the poll limit.
+int PollBlank(bool inBlank) {
+  const std::uint32_t start = GetTimeMs();
+  for (;;) {
+    const int message = ProcessMessageBody();
+    if (message != 0) return message;
+    if (InVerticalBlank() == inBlank) return 0;
+    if (GetTimeMs() - start >= kRefreshPollLimitMs) return 0;
+  }
+}
+
+}  // namespace
+
+int FlipScreenBody() {
+  if (!g_display.directDraw) return -1;
+  WaitWhileInactive();
+  if (g_display.systemMemoryScreen || g_window.windowMode || HasMenu()) return PresentScreen();
+  DrawOnScreenLogStep();
+  if (g_drawState.drawTarget == SCREEN_FRONT && g_display.waitVerticalBlank) {
+    ++g_display.presentCount;
+    return WaitVerticalBlank(1);
+  }
+  FlushDrawing3D();
+  g_display.primary->Flip(nullptr,
+                          DDFLIP_WAIT | (g_display.waitVerticalBlank ? 0 : DDFLIP_NOVSYNC));
+  NotePresent();
+  return 0;
+}
+
+int PresentScreen() {
+  if (!g_display.directDraw) return -1;
+  DrawOnScreenLogStep();
+  if (g_drawState.drawTarget == SCREEN_FRONT) {
+    ++g_display.presentCount;
+    return WaitVerticalBlank(1);
+  }
+  FlushDrawing3D();
+  if (!g_display.primary || !g_display.back) return -1;
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  RECT source{0, 0, width, height};
+  if (g_display.waitVerticalBlank) WaitVBlankWithLead();
+  if (g_window.windowMode) {
+    const POINT origin = ClientOrigin();
+    const PixelRect r = PresentRectangle(origin.x, origin.y, width, height, g_window.windowScale);
+    RECT dest{r.left, r.top, r.right, r.bottom};
+    g_display.primary->Blt(&dest, g_display.back, &source, DDBLT_WAIT, nullptr);
+  } else if (HasMenu()) {
+    g_display.primary->Blt(nullptr, g_display.back, nullptr, DDBLT_WAIT, nullptr);
+  } else {
+    g_display.primary->BltFast(0, 0, g_display.back, &source, DDBLTFAST_WAIT);
+  }
+  NotePresent();
+  return 0;
+}
+
+int WaitVerticalBlank(int count) {
+  if (!g_display.directDraw) return -1;
+  WaitWhileInactive();
+  if (count > 0) {
+    for (int i = 0; i < count; ++i) {
+      int message = PollBlank(false);
+      if (message == 0) message = PollBlank(true);
+      if (message < 0) return -1;
+    }
+  } else {
+    PollBlank(true);
+  }
+  g_display.lastPresentTime = GetTimeMs();
+  g_display.lastPresentScanLine = ScanLine();
+  return 0;
+}
+
+void WaitVBlankWithLead() {
+  const std::int64_t lead = g_display.vsyncLeadTime;
+  const std::int64_t elapsed = GetTimeMs() - g_display.lastLeadWait;
+  if (elapsed < lead) {
+    while (static_cast<std::int64_t>(GetTimeMs() - g_display.lastLeadWait) < lead) Sleep(1);
+    g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  } else {
+    Sleep(0);
+    if (!InVerticalBlank())
+      g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  }
+  g_display.lastLeadWait = GetTimeMs();
+}
+
+std::uint64_t GetPresentCount() { return g_display.presentCount; }
+
+int ClearTarget() {
+  if (!g_display.directDraw) return -1;
+  FlushDrawing3D();
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 0;
+  const int target = g_drawState.drawTarget;
+  if (target == SCREEN_FRONT || target == SCREEN_BACK) {
+    IDirectDrawSurface7* surface = g_drawState.targetSurface;
+    if (!surface) return -1;
+    int width = 0;
+    int height = 0;
+    QueryScreenSize(&width, &height);
+    RECT rect{0, 0, width, height};
+    if (target == SCREEN_FRONT && g_window.windowMode) {
+      const POINT origin = ClientOrigin();
+      rect = RECT{origin.x, origin.y, origin.x + width, origin.y + height};
+    }
+    surface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    return 0;
+  }
+  const GraphData* graph = GetGraphData(target);
+  if (!graph) return -1;
+  if (graph->texture) return 0;
+  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
+  SurfaceData* data = piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+  if (!data || !data->surface) return -1;
+  if (data->zBuffer) {
+    DDBLTFX depth{};
+    depth.dwSize = sizeof depth;
+    depth.dwFillDepth = 0xFFFF;
+    RECT whole{0, 0, data->width, data->height};
+    data->zBuffer->Blt(&whole, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &depth);
+  }
+  // The whole surface: a derived graph shares it with its source.
+  data->surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+  return 0;
+}

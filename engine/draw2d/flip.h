@@ -1,0 +1,16 @@
+// Making the drawn frame visible, the vertical-blank waits and the clearing of the draw target.
+// FlipScreen's body is in core/bodies.h. Windows builds only.
+#pragma once
+#include <cstdint>
+
+// The copying present: the back surface onto the primary, stretched to the window's client
+// area in window mode. Also repaints the window.
+int PresentScreen();
+// count blanks; 0 waits for the next blank to begin. -1 without DirectDraw or on a quit.
+int WaitVerticalBlank(int count);
+// Sleeps in 1 ms steps until VSyncLeadTime has passed since the last wait, then blocks until
+// the blank begins.
+void WaitVBlankWithLead();
+std::uint64_t GetPresentCount();
+// Clears the current draw target to 0.
+int ClearTarget();

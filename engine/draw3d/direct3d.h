@@ -1,0 +1,19 @@
+// The Direct3D device as the display and the 2D side see it: set-up and tear-down with the
+// display, the pending-drawing flush that comes before every 2D access to a surface, and the
+// release and re-creation of the graphics restore. Windows builds only.
+#pragma once
+
+int InitDirect3D();
+int EndDirect3D();
+int ReleaseDirect3DForRestore();
+int RestoreDirect3D();
+int RestoreLostTextures();
+// Draws the primitives waiting in the batch and ends an open scene.
+int FlushDrawing3D();
+// The viewport follows the draw area; -1 when it cannot be set.
+int SetViewportFromDrawArea();
+// The 3D drawing of graphs and boxes, for graphs kept in textures and boxes sent to the device.
+int DrawGraph3D(int x, int y, int graph, int transparent);
+int DrawExtendGraph3D(int x1, int y1, int x2, int y2, int graph, int transparent);
+int DrawFillBox3D(int x1, int y1, int x2, int y2, unsigned int color);
+int DrawLine3D(int x1, int y1, int x2, int y2, unsigned int color);

@@ -1,0 +1,32 @@
+// Turning pictures into graphs, and bringing graphs back after the display surfaces were lost.
+// The public LoadGraphFromFile and CreateGraphFromBuffer bodies are in core/bodies.h. Windows
+// builds only; everything runs under the library lock.
+#pragma once
+#include <cstdint>
+
+#include "graphics/graph_image.h"
+
+// A picture file (and its "_a" alpha file) into a new graph that remembers the file for the
+// restore. A file no decoder takes would be a movie, which is refused for now.
+int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movieOption);
+
+// The picture from a file or memory, and its alpha picture. -1: no picture; 0: picture and
+// alpha; 1: picture only. A missing or undecodable alpha picture is not an error.
+int LoadGraphImageWithAlpha(const char* fileName, const void* bytes, std::int32_t size,
+                            int fromMemory, const void* alphaBytes, std::int32_t alphaSize,
+                            int alphaFromMemory, GraphImage* picture, GraphImage* alpha,
+                            int reversed);
+
+// A graph of the picture's size with its pixels; alpha may be null. -1 when an alpha picture of
+// another size is given or the graph cannot be made.
+int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTexture, int reversed,
+                            int mirrorTemporarily);
+
+// Null installs RestoreGraphs.
+int SetGraphRestoreCallback(int (*callback)());
+// Reloads every lost graph that came from a file.
+int RestoreGraphs();
+// The whole rebuild of the display after its surfaces were lost.
+int RestoreGraphics();
+// Restores the lost surfaces of one graph in place; the pixels are not reloaded.
+int RestoreLostGraph(int handle);

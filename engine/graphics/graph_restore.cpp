@@ -1,0 +1,136 @@
+// Bringing graphs back after the display surfaces were lost: the rebuild of the display around
+// them, and the reload of the graphs that came from files.
+#include <cstring>
+
+#include "core/bodies.h"
+#include "core/log.h"
+#include "core/stream.h"
+#include "core/window.h"
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/direct3d.h"
+#include "graphics/graph.h"
+#include "graphics/graph_load.h"
+#include "input/input.h"
+
+namespace {
+
+// The folder and file name fields a reload accepts.
+constexpr std::size_t kRestoreFolderMax = 128;
+constexpr std::size_t kRestoreFileNameMax = 64;
+
+// The pictures of the graph reloaded last, kept for the next graph of the same file.
+struct LoadedPictures {
+  bool loaded = false;
+  int hasAlpha = 0;
+  GraphImage picture{};
+  GraphImage alpha{};
+  const GraphData* from = nullptr;
+
+  void Release() {
+    FreeGraphImage(&picture);
+    FreeGraphImage(&alpha);
+    loaded = false;
+    from = nullptr;
+  }
+  bool SameSource(const GraphData* graph) const {
+    return loaded && std::strcmp(from->fileName, graph->fileName) == 0 &&
+           std::strcmp(from->folder, graph->folder) == 0 && from->reversed == graph->reversed;
+  }
+};
+
+}  // namespace
+
+int SetGraphRestoreCallback(int (*callback)()) {
+  g_graphSystem.restoreCallback = callback ? callback : RestoreGraphs;
+  return 0;
+}
+
+int RestoreGraphs() {
+  WriteLog("グラフィックを復帰します\n");
+  char folder[kFolderBufferSize] = "";
+  const bool haveFolder = g_stream.fileAccess.getFolder(folder) != 0;
+  LoadedPictures pictures;
+  for (int slot = 0; slot < g_graphTable.header.nextSlot; ++slot) {
+    if (!g_graphTable.slots[slot]) continue;
+    GraphData* graph = GetGraphData(HandleOfSlot(&g_graphTable, slot));
+    if (!graph || graph->lost != 1 || graph->fileName[0] == '\0') continue;
+    if (std::strlen(graph->folder) > kRestoreFolderMax ||
+        std::strlen(graph->fileName) > kRestoreFileNameMax) {
+      graph->lost = 0;
+      continue;
+    }
+    if (!pictures.SameSource(graph)) {
+      pictures.Release();
+      g_stream.fileAccess.setFolder(graph->folder);
+      WriteLogFormat("パス:%s ファイル:%s をロードします", graph->folder, graph->fileName);
+      const int loaded =
+          LoadGraphImageWithAlpha(graph->fileName, nullptr, 0, 0, nullptr, 0, 0, &pictures.picture,
+                                  &pictures.alpha, static_cast<int>(graph->reversed));
+      if (loaded == -1) {
+        WriteLogFormat("パス:%s ファイル:%s がロードできませんでした", graph->folder,
+                       graph->fileName);
+        graph->lost = 0;
+        continue;
+      }
+      pictures.loaded = true;
+      pictures.hasAlpha = loaded == 0;
+    }
+    pictures.from = graph;
+    WriteImageToGraph(&pictures.picture, pictures.hasAlpha ? &pictures.alpha : nullptr,
+                      graph->sourceX, graph->sourceY, static_cast<int>(graph->handle),
+                      static_cast<int>(graph->reversed));
+    graph->lost = 0;
+  }
+  pictures.Release();
+  if (haveFolder) g_stream.fileAccess.setFolder(folder);
+  return 0;
+}
+
+int MarkGraphsLost() {
+  // The fonts are made again here once they exist.
+  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
+       slot = NextHandleSlot(&g_graphTable, slot + 1))
+    GetGraphData(HandleOfSlot(&g_graphTable, slot))->lost = 1;
+  if (g_graphSystem.restoreCallback) g_graphSystem.restoreCallback();
+  return 0;
+}
+
+int RestoreLostGraph(int handle) {
+  const GraphData* graph = GetGraphData(handle);
+  if (!graph) return -1;
+  // Texture pieces and the surfaces of a movie playing into the graph are restored here once
+  // they exist.
+  if (!graph->texture) RestoreGraphSurfaces2D(graph);
+  return 0;
+}
+
+int RestoreGraphics() {
+  ReleaseDirect3DForRestore();
+  ReleaseScreenSurfaces();
+  EndInput();
+  ReleaseAllSurface2DMemory();
+  if (g_display.clipper) {
+    g_display.clipper->Release();
+    g_display.clipper = nullptr;
+  }
+  // A new DirectDraw object at the current mode, with the 2D surfaces made again (their colour
+  // keys set) and the clipper.
+  ReleaseDirectDrawObject();
+  RecreateDirectDrawObject();
+  CreateScreenSurfaces();
+  ResetPalette();
+  SetTargetSurface2D(g_drawState.drawTarget);
+
+  RestoreDirect3D();
+  WaitWhileInactive();
+  // The 3D drawing state is applied again here once the Direct3D side exists.
+  const RECT area = g_drawState.requestedDrawArea;
+  SetDrawRegion(area.left, area.top, area.right, area.bottom);
+
+  FlipScreenBody();
+  MarkGraphsLost();
+  // The movie streams are opened again here once movies exist.
+  return 0;
+}

@@ -1,0 +1,300 @@
+// 2D drawing through the library's calls onto the back screen, read back from the surfaces and
+// compared with the blend rules worked out channel by channel.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "blit_reference.h"
+#include "core/bodies.h"
+#include "display_fixture.h"
+#include "draw2d/draw2d.h"
+#include "draw2d/draw_internal.h"
+#include "pelto.h"
+#include "surface_pixels.h"
+
+namespace {
+
+using blit_reference::ColorRule;
+using blit_reference::ExpectColorPixel;
+using blit_reference::Expected;
+using blit_reference::ExpectSourcePixel;
+using blit_reference::Meets;
+using blit_reference::SourceRule;
+
+SurfaceData* DataOf(int graph) {
+  const GraphData* record = GetGraphData(graph);
+  if (!record || record->surfaceCount == 0) return nullptr;
+  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
+  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+}
+
+class DrawTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    rng_.seed(7);
+  }
+  void TearDown() override {
+    SetBlendMode(BlendNone, 0);
+    SetBrightness(0xFFFFFF);
+    DisplayTest::TearDown();
+  }
+
+  std::uint32_t RandomPixel() { return static_cast<std::uint32_t>(rng_()) & PixelMask(); }
+  static std::uint32_t PixelMask() {
+    const int bytes = g_screenColorFormat.BytesPerPixel;
+    return bytes < 4 ? (1u << (bytes * 8)) - 1 : ~0u;
+  }
+  // Fills the back screen's rectangle with random pixels.
+  void ScribbleBack(int left, int top, int right, int bottom) {
+    ASSERT_TRUE(FillSurfacePixels(g_display.back, left, top, right, bottom,
+                                  [&](int, int) { return RandomPixel(); }));
+  }
+  // A width x height graph of random pixels (and alpha values, some 0 and 255), a few of them
+  // the transparent colour.
+  int RandomGraph(int width, int height, bool alpha) {
+    const int graph = CreateGraph(width, height, 0, alpha ? 1 : 0);
+    SurfaceData* data = DataOf(graph);
+    if (!data) return -1;
+    const std::uint32_t key = ScreenKeyOf(data);
+    if (!FillSurfacePixels(data->surface, 0, 0, width, height,
+                           [&](int x, int y) { return (x + y) % 5 == 0 ? key : RandomPixel(); }))
+      return -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (alpha) {
+          const int kind = (x * 3 + y) % 4;
+          data->alphaBlock[y * data->alphaPitch + x] =
+              static_cast<std::uint8_t>(kind == 0   ? 0
+                                        : kind == 1 ? 255
+                                                    : rng_());
+        }
+      }
+    return graph;
+  }
+
+  std::mt19937 rng_;
+};
+
+// Every blend mode, with and without alpha plane, brightness and key, through PutGraph at a
+// place where the graph is cut by the draw area.
+TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
+  if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "8-bit screens only copy";
+  const int modes[][2] = {
+      {BlendNone, 0}, {BlendAlpha, 0}, {BlendAlpha, 128}, {BlendAlpha, 255},     {BlendAdd, 200},
+      {BlendAdd, 0},  {BlendSub, 90},  {BlendMul, 0},     {BlendSubHelper, 255}, {BlendXor, 0}};
+  ASSERT_EQ(SetDrawRegion(10, 10, 200, 100), 0);
+  for (const bool alpha : {false, true})
+    for (const std::uint32_t brightness : {0xFFFFFFu, 0xC08040u})
+      for (const int transparent : {0, 1})
+        for (const auto& mode : modes) {
+          const int graph = RandomGraph(23, 17, alpha);
+          ASSERT_NE(graph, -1);
+          const SurfaceData* data = DataOf(graph);
+          const SurfacePixels source = ReadSurface(data->surface);
+          ScribbleBack(0, 0, 40, 40);
+          const SurfacePixels before = ReadSurface(g_display.back);
+          SetBlendMode(mode[0], mode[1]);
+          SetBrightness(brightness);
+          ASSERT_EQ(PutGraph(-3, 5, graph, transparent), 0);
+          SetBlendMode(BlendNone, 0);
+          SetBrightness(0xFFFFFF);
+          const SurfacePixels after = ReadSurface(g_display.back);
+
+          const SourceRule rule{&g_screenColorFormat, mode[0],           mode[1], brightness, alpha,
+                                transparent != 0,     ScreenKeyOf(data), false};
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+              const bool inside = x >= 10 && x < 20 && y >= 10 && y < 22;
+              const int sx = x + 3;
+              const int sy = y - 5;
+              const Expected expected =
+                  inside ? ExpectSourcePixel(
+                               rule, source(sx, sy),
+                               alpha ? data->alphaBlock[sy * data->alphaPitch + sx] : 255,
+                               before(x, y))
+                         : blit_reference::Unchanged();
+              ASSERT_TRUE(Meets(g_screenColorFormat, expected, before(x, y), after(x, y)))
+                  << "mode " << mode[0] << "/" << mode[1] << " alpha " << alpha << " brightness "
+                  << std::hex << brightness << " key " << transparent << " at " << std::dec << x
+                  << "," << y;
+            }
+          RemoveGraph(graph, 0);
+        }
+}
+
+TEST_F(DrawTest, AlphaAt255OnAnOpaqueGraphIsAPlainCopy) {
+  const int graph = RandomGraph(8, 8, false);
+  ScribbleBack(0, 0, 20, 20);
+  ASSERT_EQ(PutGraph(2, 2, graph, 0), 0);
+  const SurfacePixels plain = ReadSurface(g_display.back);
+  ScribbleBack(0, 0, 20, 20);
+  SetBlendMode(BlendAlpha, 255);
+  ASSERT_EQ(PutGraph(2, 2, graph, 0), 0);
+  const SurfacePixels blended = ReadSurface(g_display.back);
+  for (int y = 2; y < 10; ++y)
+    for (int x = 2; x < 10; ++x) ASSERT_EQ(blended(x, y), plain(x, y)) << x << "," << y;
+}
+
+TEST_F(DrawTest, NothingIsDrawnOutsideOrIntoAnEmptyArea) {
+  const int graph = RandomGraph(8, 8, false);
+  ScribbleBack(0, 0, 64, 64);
+  const SurfacePixels before = ReadSurface(g_display.back);
+  ASSERT_EQ(SetDrawRegion(20, 20, 40, 40), 0);
+  EXPECT_EQ(PutGraph(40, 0, graph, 0), 0);
+  EXPECT_EQ(PutGraph(12, 12, graph, 0), 0);  // ends where the area starts
+  EXPECT_EQ(G_DDraw_DrawLine(0, 0, 19, 0, MakeColor(255, 255, 255)), 0);
+  ASSERT_EQ(SetDrawRegion(30, 30, 30, 50), 0);
+  EXPECT_EQ(g_drawState.drawAreaEmpty, 1);
+  EXPECT_EQ(PutGraph(30, 30, graph, 0), 0);
+  EXPECT_EQ(PutBox(0, 0, 64, 64, MakeColor(255, 255, 255), 1), 0);
+  EXPECT_EQ(ReadSurface(g_display.back).values, before.values);
+  ASSERT_EQ(SetDrawRegion(0, 0, 640, 480), 0);
+  EXPECT_EQ(PutGraph(0, 0, graph + 1, 0), -1);
+}
+
+TEST_F(DrawTest, AnOutlinedBoxIsItsFourEdgesInside) {
+  const std::uint32_t white = MakeColor(255, 255, 255);
+  ASSERT_EQ(PutBox(10, 10, 20, 20, white, 0), 0);
+  const SurfacePixels pixels = ReadSurface(g_display.back);
+  const std::uint32_t colour = g_display.blitFormat.colorMask;
+  for (int y = 5; y < 25; ++y)
+    for (int x = 5; x < 25; ++x) {
+      const bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
+      const bool edge = inside && (x == 10 || x == 19 || y == 10 || y == 19);
+      EXPECT_EQ(pixels(x, y) & colour, edge ? white & colour : 0u) << x << "," << y;
+    }
+}
+
+TEST_F(DrawTest, BoxesAndLinesBlendTheirColourByItsRule) {
+  if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "8-bit screens only fill";
+  const int modes[][2] = {{BlendNone, 0},  {BlendAlpha, 100}, {BlendAlpha, 255}, {BlendAdd, 150},
+                          {BlendSub, 255}, {BlendMul, 0},     {BlendXor, 0}};
+  const std::uint32_t raw = MakeColor(250, 130, 60);
+  for (const std::uint32_t brightness : {0xFFFFFFu, 0x80C0FFu})
+    for (const auto& mode : modes) {
+      ScribbleBack(0, 0, 30, 30);
+      const SurfacePixels before = ReadSurface(g_display.back);
+      SetBlendMode(mode[0], mode[1]);
+      SetBrightness(brightness);
+      ASSERT_EQ(PutBox(2, 3, 12, 9, raw, 1), 0);
+      ASSERT_EQ(G_DDraw_DrawLine(15, 20, 25, 25, raw), 0);
+      SetBlendMode(BlendNone, 0);
+      SetBrightness(0xFFFFFF);
+      const SurfacePixels after = ReadSurface(g_display.back);
+      const std::uint32_t bright = BrightenColor(&g_screenColorFormat, raw, brightness);
+      // The line (15, 20)-(25, 25) steps down every second pixel.
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+          const bool box = x >= 2 && x < 12 && y >= 3 && y < 9;
+          const bool line = x >= 15 && x < 25 && y == 20 + (x - 15) / 2;
+          const ColorRule rule{&g_screenColorFormat, mode[0], mode[1], bright, raw, box};
+          Expected expected =
+              box || line ? ExpectColorPixel(rule, before(x, y)) : blit_reference::Unchanged();
+          // A hardware fill leaves the byte above the channels to the driver.
+          if (box) expected.wholePixel = false;
+          ASSERT_TRUE(Meets(g_screenColorFormat, expected, before(x, y), after(x, y)))
+              << "mode " << mode[0] << "/" << mode[1] << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
+  const int graph = CreateGraph(2, 1, 0, 0);
+  SurfaceData* data = DataOf(graph);
+  const std::uint32_t a = MakeColor(255, 0, 0);
+  const std::uint32_t b = MakeColor(0, 0, 255);
+  ASSERT_TRUE(WriteSurfacePixel(data->surface, 0, 0, a));
+  ASSERT_TRUE(WriteSurfacePixel(data->surface, 1, 0, b));
+  ASSERT_EQ(DrawExtendGraphBody(0, 0, 5, 1, graph, 0), 0);
+  ASSERT_EQ(DrawExtendGraphBody(15, 2, 10, 3, graph, 0), 0);  // right to left
+  const SurfacePixels pixels = ReadSurface(g_display.back);
+  const std::uint32_t colour = g_display.blitFormat.colorMask;
+  const std::uint32_t row0[] = {a, a, a, b, b};
+  const std::uint32_t row2[] = {b, b, b, a, a};
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(pixels(x, 0) & colour, row0[x] & colour) << x;
+    EXPECT_EQ(pixels(10 + x, 2) & colour, row2[x] & colour) << x;
+  }
+  // At its own size it is the plain draw.
+  ASSERT_EQ(DrawExtendGraphBody(0, 5, 2, 6, graph, 0), 0);
+  EXPECT_EQ(ReadSurface(g_display.back)(1, 5) & colour, b & colour);
+  // Four-corner drawing waits for its triangle filler.
+  EXPECT_EQ(DrawModiGraphBody(0, 0, 2, 0, 0, 1, 2, 1, graph, 0), -1);
+}
+
+TEST_F(DrawTest, DrawingOnTheFrontScreenLandsInTheClientArea) {
+  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
+  const POINT origin = ClientOrigin(window_);
+  EXPECT_EQ(g_drawState.windowClip.left, origin.x);
+  EXPECT_EQ(g_drawState.windowClip.top, origin.y);
+  const std::uint32_t white = MakeColor(255, 255, 255);
+  ASSERT_EQ(PutBox(3, 4, 6, 8, white, 1), 0);
+  const SurfacePixels front = ReadSurface(g_display.primary);
+  const std::uint32_t colour = g_display.blitFormat.colorMask;
+  EXPECT_EQ(front(origin.x + 3, origin.y + 4) & colour, white & colour);
+  EXPECT_EQ(front(origin.x + 5, origin.y + 7) & colour, white & colour);
+  EXPECT_EQ(front(origin.x + 6, origin.y + 7) & colour, 0u);
+}
+
+TEST_F(DrawTest, SurfaceCopiesByBothMethods) {
+  const int graph = RandomGraph(16, 16, false);
+  const SurfaceData* data = DataOf(graph);
+  const SurfacePixels source = ReadSurface(data->surface);
+  for (const int method : {0, 1}) {
+    ScribbleBack(0, 0, 40, 40);
+    const RECT rect{2, 3, 12, 9};
+    ASSERT_EQ(SurfaceCopy(g_display.back, data->surface, 20, 21, rect, method), 0);
+    const SurfacePixels after = ReadSurface(g_display.back);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(after(20 + x, 21 + y), source(2 + x, 3 + y)) << method << ":" << x << "," << y;
+  }
+}
+
+TEST_F(DrawTest, AScreenRectangleIsCopiedIntoAGraph) {
+  ScribbleBack(0, 0, 64, 64);
+  const SurfacePixels back = ReadSurface(g_display.back);
+  const int source = CreateGraph(32, 32, 0, 0);
+  const int derived = DeriveGraph(8, 4, 20, 20, source);
+  const GraphData* record = GetGraphData(derived);
+  ASSERT_EQ(CopyScreenToGraph2D(5, 6, 15, 16, record, 1), 0);
+  const SurfacePixels pixels = ReadSurface(DataOf(source)->surface);
+  const std::uint32_t colour = g_display.blitFormat.colorMask;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      ASSERT_EQ(pixels(8 + x, 4 + y) & colour, back(5 + x, 6 + y) & colour) << x << "," << y;
+  // Refused: inverted or empty rectangles, a start outside the screen, more than the graph.
+  const int refused[][4] = {
+      {10, 0, 5, 5}, {0, 5, 5, 5}, {-1, 0, 5, 5}, {640, 0, 650, 5}, {0, 0, 21, 5}};
+  for (const auto& r : refused)
+    EXPECT_EQ(CopyScreenToGraph2D(r[0], r[1], r[2], r[3], record, 1), -1);
+}
+
+TEST_F(DrawTest, RemovingTheTargetGraphSendsDrawingToTheBackScreen) {
+  const int graph = CreateGraph(50, 40, 0, 0);
+  ASSERT_EQ(SetDrawTarget(graph), 0);
+  EXPECT_EQ(g_drawState.targetSurface, DataOf(graph)->surface);
+  ASSERT_EQ(SetDrawRegion(5, 5, 30, 30), 0);
+  ASSERT_EQ(RemoveGraph(graph, 0), 0);
+  EXPECT_EQ(g_drawState.drawTarget, SCREEN_BACK);
+  EXPECT_EQ(g_drawState.targetSurface, g_display.back);
+  EXPECT_EQ(g_drawState.drawArea.right, 640);  // another size: the whole target
+  EXPECT_EQ(PutBox(0, 0, 2, 2, MakeColor(255, 255, 255), 1), 0);
+}
+
+TEST_F(DrawTest, ATargetOfTheSameSizeKeepsTheDrawArea) {
+  const int first = CreateGraph(50, 40, 0, 0);
+  const int second = CreateGraph(50, 40, 0, 0);
+  ASSERT_EQ(SetDrawTarget(first), 0);
+  ASSERT_EQ(SetDrawRegion(5, 6, 30, 31), 0);
+  ASSERT_EQ(SetDrawTarget(second), 0);
+  EXPECT_EQ(g_drawState.drawArea.left, 5);
+  EXPECT_EQ(g_drawState.drawArea.bottom, 31);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  EXPECT_EQ(g_drawState.drawArea.right, 640);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The display brought up by the library in window mode over a plain test window, with a fresh
+// log in a temporary folder. Windows builds only.
+#pragma once
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/window_state.h"
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/surface2d.h"
+#include "graphics/graph.h"
+#include "graphics/surface_data.h"
+#include "log_fixture.h"
+#include "test_window.h"
+
+class DisplayTest : public LogFileTest {
+ protected:
+  void SetUp() override {
+    LogFileTest::SetUp();
+    CoInitialize(nullptr);
+    // The microsecond clock as start-up would choose it on these machines.
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    g_clock.performanceFrequency = frequency.QuadPart;
+    g_clock.usePerformanceCounter = frequency.QuadPart != 0;
+    std::memset(&g_display, 0, sizeof g_display);
+    window_ = CreateTestWindow(640, 480);
+    ASSERT_NE(window_, nullptr);
+    PumpTestMessages();
+    g_window.mainWindow = window_;
+    g_window.windowMode = 1;
+    g_window.active = 1;
+    BeforeInitDisplay();
+    ASSERT_EQ(InitDisplay(), 0);
+    PumpTestMessages();
+  }
+  void TearDown() override {
+    EndDisplay();
+    g_window.mainWindow = nullptr;
+    g_window.windowMode = 0;
+    if (window_) DestroyWindow(window_);
+    PumpTestMessages();
+    CoUninitialize();
+    LogFileTest::TearDown();
+  }
+  // Settings made before the display comes up.
+  virtual void BeforeInitDisplay() {}
+  HWND window_ = nullptr;
+};
+
+// The client area's top-left on the desktop.
+inline POINT ClientOrigin(HWND window) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return origin;
+}
+
+// True when each needle appears in the lines, in this order (each in a later line than the
+// one before).
+inline bool LinesInOrder(const std::vector<std::string>& lines,
+                         std::initializer_list<const char*> needles) {
+  auto line = lines.begin();
+  for (const char* needle : needles) {
+    line = std::find_if(line, lines.end(),
+                        [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    if (line == lines.end()) return false;
+    ++line;
+  }
+  return true;
+}
