@@ -64,29 +64,56 @@ struct ScaledAxis {
 
 // ---- Loops ----
 
+// Where one row of each rectangle starts.
+struct BlitRow {
+  const std::uint8_t* source;
+  const std::uint8_t* alpha;  // null without an alpha plane
+  const std::uint8_t* read;
+  std::uint8_t* dest;
+};
+
+// Destination row y, its source and alpha row `sourceRow`.
+template <bool Alpha>
+inline BlitRow RowOf(const BlitJob& job, int y, std::ptrdiff_t sourceRow) {
+  return {job.source.pixels + sourceRow * job.source.pitch,
+          Alpha ? job.alpha + sourceRow * job.alphaPitch : nullptr,
+          job.destRead.pixels + y * job.destRead.pitch, job.dest.pixels + y * job.dest.pitch};
+}
+
+// Destination pixel x of a row from its source pixel `at`.
+template <class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
+inline void BlitPixel(const BlitChannels& ch, const BlitJob& job, const BlitRow& row, int x,
+                      std::ptrdiff_t at) {
+  constexpr int kBytes = Layout::kBytes;
+  const std::uint32_t p = LoadPixel<kBytes>(row.source + at * kBytes);
+  if (Keyed && (p & job.keyMask) == job.key) return;
+  std::uint32_t out;
+  if (BlendSourcePixel<Mode, Alpha, Bright>(ch, job.terms, p, Alpha ? row.alpha[at] : 255,
+                                            LoadPixel<kBytes>(row.read + x * kBytes), &out))
+    StorePixel<kBytes>(row.dest + x * kBytes, out);
+}
+
 template <class Axis, class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
 void BlitRows(const BlitJob& request) {
   const BlitJob job = request;  // not reloaded after each store
   const BlitChannels ch = Layout::Channels(job);
-  constexpr int kBytes = Layout::kBytes;
   Axis rows(job.rows);
   for (int y = 0; y < job.height; ++y, rows.Next()) {
-    const std::uint8_t* s = job.source.pixels + rows.Offset() * job.source.pitch;
-    const std::uint8_t* a = Alpha ? job.alpha + rows.Offset() * job.alphaPitch : nullptr;
-    const std::uint8_t* r = job.destRead.pixels + y * job.destRead.pitch;
-    std::uint8_t* d = job.dest.pixels + y * job.dest.pitch;
+    const BlitRow row = RowOf<Alpha>(job, y, rows.Offset());
     Axis columns(job.columns);
-    for (int x = 0; x < job.width; ++x, columns.Next()) {
-      const std::ptrdiff_t at = columns.Offset();
-      const std::uint32_t p = LoadPixel<kBytes>(s + at * kBytes);
-      if (Keyed && (p & job.keyMask) == job.key) continue;
-      std::uint32_t out;
-      if (BlendSourcePixel<Mode, Alpha, Bright>(ch, job.terms, p, Alpha ? a[at] : 255,
-                                                LoadPixel<kBytes>(r + x * kBytes), &out))
-        StorePixel<kBytes>(d + x * kBytes, out);
-    }
+    for (int x = 0; x < job.width; ++x, columns.Next())
+      BlitPixel<Layout, Mode, Alpha, Bright, Keyed>(ch, job, row, x, columns.Offset());
   }
 }
+
+// BlitRows as a loop family of the tables (blit_loop_table.h).
+template <class Axis>
+struct ScalarBlitRows {
+  template <class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
+  static void Rows(const BlitJob& job) {
+    BlitRows<Axis, Layout, Mode, Alpha, Bright, Keyed>(job);
+  }
+};
 
 template <class Layout, int Mode>
 inline void CombineAt(const BlitChannels& ch, const BlitJob& job, int x, int y) {

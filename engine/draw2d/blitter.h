@@ -18,6 +18,14 @@
 #include "draw2d/pixel_layout.h"
 #include "draw2d/pixel_transfer.h"
 
+// Which row loops the Run functions take. By default a graph drawn at its own size, its source
+// apart from the destination, runs the fastest loop that gives exactly the scalar loop's pixels:
+// whole-row copies for plain copies and, where the build targets SSE2, loops over 128-bit
+// registers for the 5:6:5, 5:5:5 and 8:8:8 layouts. With g_blitScalarLoopsOnly set every call
+// runs the scalar loops, the reference the others are checked against.
+extern bool g_blitScalarLoopsOnly;
+bool WideBlitLoopsBuilt();  // whether this build has the 128-bit loops
+
 // The product table: P[a][k] = (a * k) >> 8, a channel value k scaled by the weight a / 256.
 extern std::uint32_t g_productTable[256][256];
 void BuildProductTable();

@@ -1,12 +1,15 @@
 // The pixel halves of the software blitters: each call settles what its blend settings come to,
 // then picks its loop from tables generated from blit_rows.h's templates, indexed by layout,
-// blend variant, brightness and key.
+// blend variant, brightness and key; a graph at its own size takes the fast loop of the same
+// entry where there is one (blit_fast_rows.cpp).
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
+#include "draw2d/blit_loop_table.h"
 #include "draw2d/blit_pixel.h"
 #include "draw2d/blit_rows.h"
 #include "draw2d/blitter.h"
@@ -14,16 +17,6 @@
 namespace {
 
 // ---- Layouts ----
-
-enum BlitLayoutKind {
-  kLayout565,
-  kLayout555,
-  kLayoutOther16,
-  kLayout888,
-  kLayoutOther32,
-  kLayoutIndex8,
-  kBlendLayoutCount = kLayoutIndex8
-};
 
 // -1 for depths the blitters do not draw (24 bits).
 int LayoutKindOf(const BlitFormat& format) {
@@ -43,35 +36,14 @@ int LayoutKindOf(const BlitFormat& format) {
 
 // ---- Loop tables ----
 
-using RowLoop = void (*)(const BlitJob& job);
-
-// Entry variant * 4 + (brightness not white) * 2 + keyed. Variants that ignore the alpha plane or
-// the brightness share one instance; XOR exists for 16-bit layouts only.
-template <class Axis, class Layout, int Variant, int Flags>
-constexpr RowLoop BlendLoop() {
-  constexpr int kMode = kVariantMode[Variant];
-  constexpr bool kAlpha = kVariantAlpha[Variant];
-  constexpr bool kBright = (Flags & 2) != 0 && kMode != BlendXor;
-  constexpr bool kKeyed = (Flags & 1) != 0;
-  if constexpr (kMode == BlendXor && Layout::kBytes != 2)
-    return nullptr;
-  else
-    return &BlitRows<Axis, Layout, kMode, kAlpha, kBright, kKeyed>;
-}
-
-template <class Axis, class Layout, std::size_t... I>
-constexpr std::array<RowLoop, sizeof...(I)> BlendLoopsOf(std::index_sequence<I...>) {
-  return {BlendLoop<Axis, Layout, static_cast<int>(I / 4), static_cast<int>(I % 4)>()...};
-}
-
-using BlendLoopTable = std::array<std::array<RowLoop, kVariantCount * 4>, kBlendLayoutCount>;
+using BlendLoopTable = std::array<std::array<RowLoop, kLoopEntryCount>, kBlendLayoutCount>;
 
 template <class Axis>
 constexpr BlendLoopTable BlendLoopsFor() {  // [layout kind]
-  constexpr auto kEntries = std::make_index_sequence<kVariantCount * 4>{};
-  return {BlendLoopsOf<Axis, Rgb565Blit>(kEntries), BlendLoopsOf<Axis, Rgb555Blit>(kEntries),
-          BlendLoopsOf<Axis, Other16Blit>(kEntries), BlendLoopsOf<Axis, Rgb888Blit>(kEntries),
-          BlendLoopsOf<Axis, Other32Blit>(kEntries)};
+  using Family = ScalarBlitRows<Axis>;
+  return {BlendLoopsOf<Family, Rgb565Blit>(), BlendLoopsOf<Family, Rgb555Blit>(),
+          BlendLoopsOf<Family, Other16Blit>(), BlendLoopsOf<Family, Rgb888Blit>(),
+          BlendLoopsOf<Family, Other32Blit>()};
 }
 
 constexpr BlendLoopTable kGraphLoops = BlendLoopsFor<StraightAxis>();
@@ -129,6 +101,22 @@ BlitJob JobFor(const BlitFormat& format, const BlitBlend& blend, const PixelRect
   return job;
 }
 
+// Runs a job's scalar loop (none: nothing is drawn) or, for a graph at its own size, a fast loop
+// that gives the same pixels.
+template <class Axis>
+void RunLoop(RowLoop scalar, int kind, int entry, const BlitJob& job) {
+  if (!scalar) return;
+  if constexpr (std::is_same_v<Axis, StraightAxis>) {
+    if (!g_blitScalarLoopsOnly) {
+      if (const RowLoop fast = FastGraphLoop(kind, entry, job)) {
+        fast(job);
+        return;
+      }
+    }
+  }
+  scalar(job);
+}
+
 // The graph and the scaled members. `mulKeyed`: whether BlendMul honours the key.
 template <class Axis>
 void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed, bool mulKeyed,
@@ -136,7 +124,7 @@ void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed,
   const int kind = LayoutKindOf(format);
   if (kind < 0 || job->width == 0 || job->height == 0) return;
   if (kind == kLayoutIndex8) {
-    kIndexCopyLoops<Axis>[keyed](*job);
+    RunLoop<Axis>(kIndexCopyLoops<Axis>[keyed], kind, LoopEntry(kCopy, false, keyed), *job);
     return;
   }
   const std::uint32_t L = job->terms.param;
@@ -147,8 +135,8 @@ void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed,
   const int variant = BlendVariantOf(blend.mode, L, job->alpha != nullptr, white, xorDraws);
   if (variant < 0) return;
   if (variant == kMul) keyed = keyed && mulKeyed;
-  const RowLoop loop = loops[kind][variant * 4 + (white ? 0 : 2) + (keyed ? 1 : 0)];
-  if (loop) loop(*job);
+  const int entry = LoopEntry(variant, !white, keyed);
+  RunLoop<Axis>(loops[kind][entry], kind, entry, *job);
 }
 
 // The colour of a box or a line made ready for its mode: the mode to run, or -1 when nothing is
@@ -182,6 +170,8 @@ int PrepareColor(const BlitFormat& format, const BlitBlend& blend, std::uint32_t
 }
 
 }  // namespace
+
+bool g_blitScalarLoopsOnly = false;
 
 void RunGraphBlit(const BlitFormat& format, const BlitBlend& blend, int transparent,
                   std::uint32_t key, const GraphBlitPlan& plan, BlitPixels dest,

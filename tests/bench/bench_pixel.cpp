@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <vector>
 
+#include "../support/color_formats.h"
+#include "bench_clock.h"
 #include "draw2d/color_format.h"
 #include "draw2d/pixel_transfer.h"
 
@@ -15,18 +16,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr double kMinSeconds = 0.3;
-
-ColorFormat Masks(int depth, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  ColorFormat f{};
-  ColorFormatFromMasks(&f, depth, r, g, b, a);
-  return f;
-}
-
-double Now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 // Runs `step` until kMinSeconds have passed; pictures per second.
 template <class Step>
@@ -73,16 +62,12 @@ void Measure(const char* name, const ColorFormat& src, const ColorFormat& dest) 
 int main() {
   ColorFormat rgb24{};
   ColorFormatRGB24(&rgb24);
-  const ColorFormat rgb565 = Masks(16, 0xF800, 0x7E0, 0x1F, 0);
-  const ColorFormat xrgb8888 = Masks(32, 0xFF0000, 0xFF00, 0xFF, 0);
-  const ColorFormat argb8888 = Masks(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-  const ColorFormat argb4444 = Masks(16, 0xF00, 0xF0, 0xF, 0xF000);
 
   std::printf("PixelTransfer, %d x %d, Mpixels/s\n", kWidth, kHeight);
   std::printf("%-22s %-9s %13s %12s %9s\n", "conversion", "fast path", "PixelTransfer",
               "generic loop", "memcpy");
-  Measure("24 -> 5:6:5", rgb24, rgb565);
-  Measure("24 -> 8:8:8 (32)", rgb24, xrgb8888);
-  Measure("A8R8G8B8 -> A4R4G4B4", argb8888, argb4444);
+  Measure("24 -> 5:6:5", rgb24, kRgb565);
+  Measure("24 -> 8:8:8 (32)", rgb24, kXrgb8888);
+  Measure("A8R8G8B8 -> A4R4G4B4", kArgb8888, kArgb4444);
   return 0;
 }

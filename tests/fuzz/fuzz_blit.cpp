@@ -1,9 +1,10 @@
 // The software blitters over members, layouts, blend settings, draw areas and coordinates taken
 // from the input. Each plan is checked against the target, the area and the graph; then the run
 // gets buffers of exactly the plan's sizes, their row padding poisoned, so that any pixel read
-// outside the planned rectangles fails under ASan. Checks: nothing outside the planned
-// destination rectangle changes, and a plain copy shows each destination pixel's mapped source
-// pixel, the planned source rectangle being exactly the pixels read.
+// outside the planned rectangles fails under ASan. Checks: the fast loops leave the scalar
+// loops' pixels, nothing outside the planned destination rectangle changes, and a plain copy
+// shows each destination pixel's mapped source pixel, the planned source rectangle being exactly
+// the pixels read.
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
@@ -276,6 +277,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default:
       RunLine(blit, blend, color, rawColor, linePlan, destPixels, readPixels);
       break;
+  }
+
+  // A graph at its own size runs the fast loops where they apply: the scalar loops, run on the
+  // target as it was, must leave the same pixels.
+  if (member == kGraph) {
+    GuardedPicture scalarPicture(targetW, targetH, bpp, bottomUp);
+    for (int y = 0; y < targetH; ++y)
+      for (int x = 0; x < targetW; ++x)
+        scalarPicture.Set(x, y, before[std::size_t(y) * targetW + x]);
+    const BlitPixels scalarDest{scalarPicture.At(dest.left, dest.top), scalarPicture.Pitch()};
+    g_blitScalarLoopsOnly = true;
+    RunGraphBlit(blit, blend, transparent, key, graphPlan, scalarDest,
+                 readCopy ? readPicture.Pixels() : scalarDest, source.Pixels(), alphaPixels,
+                 alpha.Pitch());
+    g_blitScalarLoopsOnly = false;
+    for (int y = 0; y < targetH; ++y)
+      for (int x = 0; x < targetW; ++x)
+        FuzzCheck(scalarPicture.Get(x, y) == targetPicture.Get(x, y));
   }
 
   // Nothing outside the destination rectangle changed.
