@@ -60,4 +60,16 @@ if "$SERVER" -p >/dev/null 2>&1 </dev/null; then
 fi
 
 flock -u 9
+# A process Wine starts on the program's behalf (the desktop process, for one) may outlive it
+# holding its output; when that output is a pipe, its reader would wait for the helper too. The
+# program then writes to a file, which is passed on once it has ended.
+if [ -p /dev/stdout ]; then
+  output=$(mktemp)
+  status=0
+  "$WINE" "$@" >"$output" 2>&1 9>&- || status=$?
+  cat "$output"
+  rm -f "$output"
+  exit "$status"
+fi
+exec 9>&-
 exec "$WINE" "$@"

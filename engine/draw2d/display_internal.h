@@ -3,6 +3,13 @@
 #include <windows.h>
 #include <ddraw.h>
 
+// Releases a DirectDraw object, surface, clipper or palette when there is one and forgets it.
+template <typename Interface>
+void ReleaseInterface(Interface*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
 // Gets and initialises a DirectDraw object for the default display device and logs the video
 // card. -1 (logged) when it cannot.
 int CreateDirectDrawObject(IDirectDraw7** out);

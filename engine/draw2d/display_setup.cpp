@@ -66,12 +66,8 @@ int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
   DeleteAllSurface2D();
   g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
   // A clipper made by the object goes with it: it is made again for the new one.
-  if (g_display.clipper) {
-    g_display.clipper->Release();
-    g_display.clipper = nullptr;
-  }
-  g_display.directDraw->Release();
-  g_display.directDraw = nullptr;
+  ReleaseInterface(g_display.clipper);
+  ReleaseInterface(g_display.directDraw);
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
   if (CreateDirectDrawObject(&g_display.directDraw) == -1)
     FatalStop("DirectDrawオブジェクトの作成に失敗しました");
@@ -251,10 +247,7 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
   FlushDrawing3D();
   StopGraphSystem();
   EndDirect3D();
-  if (g_display.palette) {
-    g_display.palette->Release();
-    g_display.palette = nullptr;
-  }
+  ReleaseInterface(g_display.palette);
   ReleaseScreenSurfaces();
 
   int result = 0;
@@ -365,21 +358,14 @@ int EndDisplay() {
   if (!g_display.directDraw) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   LogIndent();
-  if (g_display.palette) {
-    g_display.palette->Release();
-    g_display.palette = nullptr;
-  }
+  ReleaseInterface(g_display.palette);
   StopGraphSystem();
   DeleteAllSurface2D();
   EndDirect3D();
   ReleaseScreenSurfaces();
-  if (g_display.clipper) {
-    g_display.clipper->Release();
-    g_display.clipper = nullptr;
-  }
+  ReleaseInterface(g_display.clipper);
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-  g_display.directDraw->Release();
-  g_display.directDraw = nullptr;
+  ReleaseInterface(g_display.directDraw);
   g_display.fullScreenModeSet = 0;
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
   LogUnindent();

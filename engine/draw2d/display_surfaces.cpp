@@ -134,8 +134,7 @@ int CreateClipper() {
     return -1;
   }
   if (FAILED(g_display.clipper->SetHWnd(0, g_display.window))) {
-    g_display.clipper->Release();
-    g_display.clipper = nullptr;
+    ReleaseInterface(g_display.clipper);
     WriteLog("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
     return -1;
   }
@@ -172,14 +171,12 @@ int ReleaseScreenSurfaces() {
   if (g_display.primary) {
     WriteLog("メインサーフェスを破棄をします... 完了しました\n");
     g_display.primary->SetClipper(nullptr);
-    // Back first: in a flipping chain it is the primary's attachment.
-    if (g_display.back) g_display.back->Release();
-    g_display.primary->Release();
   }
-  for (IDirectDrawSurface7* work : {g_display.workSurface1, g_display.workSurface2})
-    if (work) work->Release();
-  g_display.primary = g_display.back = nullptr;
-  g_display.workSurface1 = g_display.workSurface2 = nullptr;
+  // Back first: in a flipping chain it is the primary's attachment.
+  ReleaseInterface(g_display.back);
+  ReleaseInterface(g_display.primary);
+  ReleaseInterface(g_display.workSurface1);
+  ReleaseInterface(g_display.workSurface2);
   return 0;
 }
 
@@ -281,12 +278,9 @@ int ReleaseDirectDrawObject() {
     g_display.directDraw->RestoreDisplayMode();
     g_display.fullScreenModeSet = 0;
   }
-  if (g_display.palette) g_display.palette->Release();
-  if (g_display.clipper) g_display.clipper->Release();
-  g_display.directDraw->Release();
-  g_display.palette = nullptr;
-  g_display.clipper = nullptr;
-  g_display.directDraw = nullptr;
+  ReleaseInterface(g_display.palette);
+  ReleaseInterface(g_display.clipper);
+  ReleaseInterface(g_display.directDraw);
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
   return 0;
 }

@@ -64,9 +64,15 @@ bool FitsWorkSurface(const PixelRect& rect, int x, int y) {
          y + (rect.bottom - rect.top) <= height;
 }
 
-RECT AsRect(const PixelRect& r, int dx = 0, int dy = 0) {
-  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+// A rectangle of target coordinates where it lies in the target surface: moved by the
+// window-clip origin.
+PixelRect OnTarget(const PixelRect& r) {
+  const int ox = g_drawState.windowClip.left;
+  const int oy = g_drawState.windowClip.top;
+  return PixelRect{r.left + ox, r.top + oy, r.right + ox, r.bottom + oy};
 }
+
+RECT AsRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // Copies rect of `from` to `to` at (x, y), when it fits the work surface there. Without the copy
 // the caller reads the pixels where they are.
@@ -161,11 +167,8 @@ int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int tr
       "転送先サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n",
       "転送元１サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n",
       "転送元２サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n"};
-  const int ox = g_drawState.windowClip.left;
-  const int oy = g_drawState.windowClip.top;
   const BlitBlend blend = CurrentBlend();
-  const PixelRect dest{plan.dest.left + ox, plan.dest.top + oy, plan.dest.right + ox,
-                       plan.dest.bottom + oy};
+  const PixelRect dest = OnTarget(plan.dest);
   const bool readCopy =
       ((blend.mode != BlendNone && g_drawState.targetInVideoMemory) || data->alphaChannel) &&
       CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
@@ -201,12 +204,9 @@ int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* gra
       "転送先サーフェスのロックに失敗しました in G_DDraw_DrawExtendGraph \n",
       "転送元サーフェス１のロックに失敗しました in G_DDraw_DrawExtendGraph \n",
       "転送元サーフェス２のロックに失敗しました in G_DDraw_DrawExtendGraph \n"};
-  const int ox = g_drawState.windowClip.left;
-  const int oy = g_drawState.windowClip.top;
   const BlitBlend blend = CurrentBlend();
   const bool is8Bit = g_display.blitFormat.bitDepth == 8;
-  const PixelRect dest{plan.dest.left + ox, plan.dest.top + oy, plan.dest.right + ox,
-                       plan.dest.bottom + oy};
+  const PixelRect dest = OnTarget(plan.dest);
   const bool readCopy = !is8Bit && blend.mode != BlendNone &&
                         (g_drawState.targetInVideoMemory || data->alphaChannel) &&
                         CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
@@ -253,18 +253,16 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
   PixelRect box{};
   if (!PlanFillBox(CurrentDrawArea(), x1, y1, x2, y2, &box)) return 0;
-  const int ox = g_drawState.windowClip.left;
-  const int oy = g_drawState.windowClip.top;
+  const PixelRect dest = OnTarget(box);
   if (blend.mode == BlendNone || g_display.blitFormat.bitDepth == 8 ||
       (blend.mode == BlendAlpha && blend.param == 255)) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = bright;
-    RECT rect = AsRect(box, ox, oy);
+    RECT rect = AsRect(dest);
     g_drawState.targetSurface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     return 0;
   }
-  const PixelRect dest{box.left + ox, box.top + oy, box.right + ox, box.bottom + oy};
   const bool readCopy =
       g_drawState.targetInVideoMemory &&
       CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
@@ -288,10 +286,8 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
   if (!PlanLine(CurrentDrawArea(), x1, y1, x2, y2, &plan)) return 0;
   const BlitBlend blend = CurrentBlend();
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
-  const int ox = g_drawState.windowClip.left;
-  const int oy = g_drawState.windowClip.top;
   const PixelRect& box = plan.box;
-  const PixelRect dest{box.left + ox, box.top + oy, box.right + ox, box.bottom + oy};
+  const PixelRect dest = OnTarget(box);
   const bool readCopy =
       blend.mode != BlendNone && g_drawState.targetInVideoMemory &&
       CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);

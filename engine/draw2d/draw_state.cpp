@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "core/log.h"
+#include "core/window.h"
 #include "draw2d/display.h"
+#include "draw3d/direct3d.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -48,6 +51,7 @@ void TargetSize(int* width, int* height, int* x1, int* y1) {
 }  // namespace
 
 int SetDrawRegion(int x1, int y1, int x2, int y2) {
+  WaitWhileInactive();
   g_drawState.requestedDrawArea = RECT{x1, y1, x2, y2};
   int width = 0;
   int height = 0;
@@ -63,8 +67,13 @@ int SetDrawRegion(int x1, int y1, int x2, int y2) {
   g_drawState.drawAreaF[1] = static_cast<float>(area.top);
   g_drawState.drawAreaF[2] = static_cast<float>(area.right);
   g_drawState.drawAreaF[3] = static_cast<float>(area.bottom);
-  // The 3D viewport follows the area once the Direct3D side exists.
   g_drawState.drawAreaEmpty = area.left == area.right || area.top == area.bottom;
+  if (!g_drawState.drawAreaEmpty && g_graphSystem.drawing3D && SetViewportFromDrawArea() == -1) {
+    const int target = g_drawState.drawTarget;
+    WriteLogFormat("ビューポートの設定に失敗しました %s", target == SCREEN_FRONT  ? "Front Buffer"
+                                                          : target == SCREEN_BACK ? "Back Buffer"
+                                                                                  : "Image Buffer");
+  }
   return 0;
 }
 

@@ -160,6 +160,12 @@ int MakeDerivedSurface2D(GraphData* graph, int x, int y, int width, int height,
 
 namespace {
 
+// In window mode, and while a menu is attached, presents are copies that the clipper keeps
+// inside the window.
+bool PresentsThroughClipper() {
+  return g_window.windowMode || (g_window.mainWindow && GetMenu(g_window.mainWindow));
+}
+
 IDirectDrawSurface7* GraphTargetSurface(int target) {
   const GraphData* graph = GetGraphData(target);
   if (!graph || graph->texture || graph->surfaceCount == 0) return nullptr;
@@ -174,10 +180,10 @@ int SetTargetSurface2D(int target) {
   IDirectDrawSurface7* surface = nullptr;
   if (target == SCREEN_FRONT) {
     surface = g_display.primary;
-    if (g_window.windowMode && g_display.primary) g_display.primary->SetClipper(nullptr);
+    if (PresentsThroughClipper() && g_display.primary) g_display.primary->SetClipper(nullptr);
   } else {
     surface = target == SCREEN_BACK ? g_display.back : GraphTargetSurface(target);
-    if (g_window.windowMode && g_display.primary && g_display.clipper)
+    if (PresentsThroughClipper() && g_display.primary && g_display.clipper)
       g_display.primary->SetClipper(g_display.clipper);
   }
   g_drawState.targetSurface = surface;

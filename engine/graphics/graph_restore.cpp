@@ -7,6 +7,7 @@
 #include "core/stream.h"
 #include "core/window.h"
 #include "draw2d/display.h"
+#include "draw2d/display_internal.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
@@ -111,10 +112,7 @@ int RestoreGraphics() {
   ReleaseScreenSurfaces();
   EndInput();
   ReleaseAllSurface2DMemory();
-  if (g_display.clipper) {
-    g_display.clipper->Release();
-    g_display.clipper = nullptr;
-  }
+  ReleaseInterface(g_display.clipper);
   // A new DirectDraw object at the current mode, with the 2D surfaces made again (their colour
   // keys set) and the clipper.
   ReleaseDirectDrawObject();

@@ -4,6 +4,7 @@
 #include "core/bodies.h"
 #include "display_fixture.h"
 #include "draw2d/blitter.h"
+#include "draw2d/default_palette.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/flip.h"
 #include "pelto.h"
@@ -40,7 +41,7 @@ TEST_F(DisplayTest, BringsUpTheWindowModeScreen) {
   EXPECT_EQ(g_display.screenWidth, 640);
   EXPECT_EQ(g_display.screenHeight, 480);
   EXPECT_NE(g_display.clipper, nullptr);
-  EXPECT_EQ(g_display.palette, nullptr);  // only 8-bit screens have one
+  EXPECT_EQ(g_display.palette != nullptr, DesktopDepth() == 8);  // only 8-bit screens have one
   ASSERT_NE(g_display.primary, nullptr);
   ASSERT_NE(g_display.back, nullptr);
   EXPECT_NE(CapsOf(g_display.primary) & DDSCAPS_PRIMARYSURFACE, 0u);
@@ -121,6 +122,35 @@ TEST_F(DisplayTest, ScreenLayoutIsTheDesktops) {
   }
 }
 
+TEST_F(DisplayTest, AnEightBitScreenUsesTheBuiltInPalette) {
+  if (DesktopDepth() != 8) GTEST_SKIP() << "for 8-bit screens";
+  ASSERT_NE(g_display.palette, nullptr);
+  PALETTEENTRY entries[256] = {};
+  ASSERT_EQ(g_display.palette->GetEntries(0, 0, 256, entries), DD_OK);
+  for (int i : {0, 1, 2, 16, 100, 255}) {
+    EXPECT_EQ(entries[i].peRed, kDefaultPalette[i].red) << i;
+    EXPECT_EQ(entries[i].peGreen, kDefaultPalette[i].green) << i;
+    EXPECT_EQ(entries[i].peBlue, kDefaultPalette[i].blue) << i;
+  }
+  IDirectDrawPalette* attached = nullptr;
+  ASSERT_EQ(g_display.back->GetPalette(&attached), DD_OK);
+  EXPECT_EQ(attached, g_display.palette);
+  attached->Release();
+  // Colours are the nearest palette entries.
+  EXPECT_EQ(MakeColorBody(0, 0, 0), 0u);
+  EXPECT_EQ(MakeColorBody(255, 255, 255), 255u);
+  EXPECT_EQ(MakeColorBody(0, 0, 139), 16u);
+  EXPECT_EQ(MakeColorBody(14, 0, 0), 1u);
+  // A restore keeps the entries the palette holds.
+  entries[5] = {1, 2, 3, 0};
+  ASSERT_EQ(g_display.palette->SetEntries(0, 5, 1, &entries[5]), DD_OK);
+  ASSERT_EQ(ResetPalette(), 0);
+  PALETTEENTRY kept{};
+  ASSERT_EQ(g_display.palette->GetEntries(0, 5, 1, &kept), DD_OK);
+  EXPECT_EQ(kept.peRed, 1);
+  EXPECT_EQ(kept.peBlue, 3);
+}
+
 TEST_F(DisplayTest, ASecondSetUpIsRefused) {
   IDirectDraw7* directDraw = g_display.directDraw;
   EXPECT_EQ(InitDisplay(), -1);
@@ -187,7 +217,7 @@ TEST_F(DisplayTest, AScreenInSystemMemoryIsMadeThereAndTheTargetKept) {
 
   ASSERT_EQ(SetUseVideoMemoryScreen(1), 0);
   EXPECT_EQ(g_display.systemMemoryScreen, 0);
-  EXPECT_EQ(CapsOf(g_display.back) & DDSCAPS_SYSTEMMEMORY, 0u);
+  EXPECT_NE(CapsOf(g_display.back) & DDSCAPS_3DDEVICE, 0u);
   EXPECT_EQ(g_drawState.targetSurface, g_display.back);
 }
 

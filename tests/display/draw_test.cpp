@@ -125,6 +125,21 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
         }
 }
 
+TEST_F(DrawTest, OnAnEightBitScreenEveryPutGraphIsACopy) {
+  if (g_screenColorFormat.ColorBitDepth != 8) GTEST_SKIP() << "for 8-bit screens";
+  const int graph = RandomGraph(12, 9, false);
+  const SurfacePixels source = ReadSurface(DataOf(graph)->surface);
+  for (const int mode : {BlendAlpha, BlendAdd, BlendSub, BlendMul, BlendXor}) {
+    ScribbleBack(0, 0, 20, 20);
+    SetBlendMode(mode, 77);
+    SetBrightness(0x406080);
+    ASSERT_EQ(PutGraph(4, 5, graph, 0), 0);
+    const SurfacePixels after = ReadSurface(g_display.back);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 12; ++x) ASSERT_EQ(after(4 + x, 5 + y), source(x, y)) << mode;
+  }
+}
+
 TEST_F(DrawTest, AlphaAt255OnAnOpaqueGraphIsAPlainCopy) {
   const int graph = RandomGraph(8, 8, false);
   ScribbleBack(0, 0, 20, 20);
