@@ -21,7 +21,11 @@ failed=0
 for preset in host win64; do
   echo "== test $preset"
   log=build/$preset/ctest.log
-  ctest --preset "$preset" -j2 2>&1 | tee "$log"
+  # Under Wine a test program that has finished is now and then killed on its way out; a test
+  # that fails is run once more there, and its first failure stays in the log.
+  repeat=()
+  [ "$preset" = win64 ] && repeat=(--repeat until-pass:2)
+  ctest --preset "$preset" -j2 "${repeat[@]}" 2>&1 | tee "$log"
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$summary" ]; then
     echo "ctest for $preset gave no summary"
