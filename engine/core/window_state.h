@@ -14,9 +14,6 @@ struct WindowState {
   int initialised;     // from a successful InitSystem until EndSystem
   int ending;          // while EndSystem runs
   DWORD mainThreadId;  // message pumping belongs to this thread
-  int active;          // the application is active
-  int changingMode;    // ChangeWindowMode is rebuilding the display
-  RECT clientRect;     // the client area in screen coordinates
   double windowScale;  // the client area is the screen size times this; not above 0 reads 1.0
 
   // Set once the main window is destroyed, a quit message was seen or the system is ending.

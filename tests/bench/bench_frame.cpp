@@ -42,7 +42,6 @@ int main() {
   CoInitialize(nullptr);
   g_window.mainWindow = CreateTestWindow(640, 480);
   g_window.windowMode = 1;
-  g_window.active = 1;
   PumpTestMessages();
   if (InitDisplay() != 0) return 1;
   SetDrawTargetBody(SCREEN_BACK);

@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   PumpTestMessages();
   g_window.mainWindow = window;
   g_window.windowMode = 1;
-  g_window.active = 1;
   if (InitDisplay() != 0 || SetDrawTargetBody(SCREEN_BACK) != 0) return 1;
   DrawFrame();
   if (FlipScreenBody() != 0 || !WriteBackSurface(argv[1])) return 1;

@@ -36,7 +36,6 @@ class DisplayTest : public LogFileTest {
     PumpTestMessages();
     g_window.mainWindow = window_;
     g_window.windowMode = 1;
-    g_window.active = 1;
     BeforeInitDisplay();
     ASSERT_EQ(InitDisplay(), 0);
     PumpTestMessages();
