@@ -46,6 +46,7 @@ int DrawGraph3D(int, int, int, int) { return -1; }
 int DrawExtendGraph3D(int, int, int, int, int, int) { return -1; }
 int DrawFillBox3D(int, int, int, int, unsigned int) { return -1; }
 int DrawLine3D(int, int, int, int, unsigned int) { return -1; }
+int DrawString3D(int, int, const char*, unsigned int, unsigned int) { return -1; }
 int CreateGraphPieces(GraphData*) { return -1; }
 int DeriveGraphPieces(GraphData*, int, int, int, int, const GraphData*) { return -1; }
 int DeleteSurface3DData(int) { return -1; }
