@@ -27,3 +27,17 @@ struct WindowState {
 };
 
 extern WindowState g_window;
+
+// The main window's client area on the desktop; all zero without a main window.
+inline RECT MainWindowClientRect() {
+  RECT client{0, 0, 0, 0};
+  if (!g_window.mainWindow) return client;
+  GetClientRect(g_window.mainWindow, &client);
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  MapWindowPoints(g_window.mainWindow, nullptr, corners, 2);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+inline bool MainWindowHasMenu() {
+  return g_window.mainWindow && GetMenu(g_window.mainWindow) != nullptr;
+}

@@ -13,14 +13,14 @@
 struct DisplayState {
   IDirectDraw7* directDraw;  // null while the display is not set up
   IDirectDrawClipper* clipper;
-  IDirectDrawPalette* palette;     // 8-bit modes only
-  std::int32_t screenWidth;        // 0: unset, reads as 640
-  std::int32_t screenHeight;       // 0: unset, reads as 480
-  std::int32_t screenBitDepth;     // 0: unset, reads as 16; after a mode change the mode's own
-  std::int32_t refreshRate;        // 0: the driver's default
-  std::int32_t screenFormatIndex;  // kScreenFormat* (draw2d/blitter.h)
+  IDirectDrawPalette* palette;  // 8-bit modes only
+  std::int32_t screenWidth;     // 0: unset, reads as 640
+  std::int32_t screenHeight;    // 0: unset, reads as 480
+  std::int32_t screenBitDepth;  // 0: unset, reads as 16; after a mode change the mode's own
+  std::int32_t refreshRate;     // 0: the driver's default
   DDPIXELFORMAT screenPixelFormat;
-  BlitFormat blitFormat;  // the software blitters' values for the screen layout
+  // The software blitters' values for the screen layout, its ScreenFormatIndex among them.
+  BlitFormat blitFormat;
   DWORD cooperativeFlags;
   int fullScreenModeSet;  // the library changed the display mode
   IDirectDrawSurface7* primary;

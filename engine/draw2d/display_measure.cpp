@@ -10,14 +10,20 @@ namespace {
 
 constexpr int kCopyRounds = 8;
 
-bool ProbeInBlank(void*) {
+bool ProbeInBlank(void*) { return DisplayInVerticalBlank(); }
+std::uint32_t ProbeScanLine(void*) { return DisplayScanLine(); }
+std::uint32_t ProbeNow(void*) { return GetTimeMs(); }
+
+}  // namespace
+
+bool DisplayInVerticalBlank() {
   BOOL inBlank = FALSE;
   if (!g_display.directDraw || FAILED(g_display.directDraw->GetVerticalBlankStatus(&inBlank)))
     return false;
   return inBlank != FALSE;
 }
 
-std::uint32_t ProbeScanLine(void*) {
+std::uint32_t DisplayScanLine() {
   DWORD line = 0;
   if (!g_display.directDraw) return 0;
   const HRESULT result = g_display.directDraw->GetScanLine(&line);
@@ -25,10 +31,6 @@ std::uint32_t ProbeScanLine(void*) {
   if (FAILED(result) && result != DDERR_VERTICALBLANKINPROGRESS) return 0;
   return line;
 }
-
-std::uint32_t ProbeNow(void*) { return GetTimeMs(); }
-
-}  // namespace
 
 void MeasureCopySpeed() {
   int width = 0;

@@ -1,6 +1,5 @@
 // Bringing the display up, changing its mode and taking it down.
 #include <cstdio>
-#include <cstring>
 
 #include "core/bodies.h"
 #include "core/clock.h"
@@ -47,10 +46,24 @@ void ReadDesktopSize(int* width, int* height) {
   *height = GetSystemMetrics(SM_CYSCREEN);
 }
 
-// Full-screen also accepts the answers of a window that already holds the exclusive level.
-bool FullScreenLevelSet(HRESULT result) {
-  return SUCCEEDED(result) || result == DDERR_EXCLUSIVEMODEALREADYSET ||
-         result == DDERR_HWNDALREADYSET || result == DDERR_HWNDSUBCLASSED;
+// Screen size and depth not set yet become 640 x 480 x 16.
+void FillUnsetMode() {
+  if (g_display.screenWidth == 0) g_display.screenWidth = 640;
+  if (g_display.screenHeight == 0) g_display.screenHeight = 480;
+  if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
+}
+
+// The mode's cooperative level: normal in window mode, exclusive full screen otherwise, where
+// the answers of a window that already holds that level count as success too. A refusal ends
+// the program. Returns the flags set.
+DWORD SetCooperativeLevelOrStop(IDirectDraw7* directDraw, HWND window, int windowMode) {
+  const DWORD flags = windowMode ? DDSCL_NORMAL : DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+  const HRESULT result = directDraw->SetCooperativeLevel(window, flags);
+  const bool set = SUCCEEDED(result) || (!windowMode && (result == DDERR_EXCLUSIVEMODEALREADYSET ||
+                                                         result == DDERR_HWNDALREADYSET ||
+                                                         result == DDERR_HWNDSUBCLASSED));
+  if (!set) FatalStop(kCooperativeLevelFailed);
+  return flags;
 }
 
 int SetDisplayModeTrying(IDirectDraw7* directDraw, const ScreenMode& mode) {
@@ -75,16 +88,8 @@ int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
     FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
 
   IDirectDraw7* directDraw = g_display.directDraw;
-  if (g_window.windowMode) {
-    if (FAILED(directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL)))
-      FatalStop(kCooperativeLevelFailed);
-    g_display.cooperativeFlags = DDSCL_NORMAL;
-  } else {
-    const DWORD flags = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
-    if (!FullScreenLevelSet(directDraw->SetCooperativeLevel(g_display.window, flags)))
-      FatalStop(kCooperativeLevelFailed);
-    g_display.cooperativeFlags = flags;
-  }
+  g_display.cooperativeFlags =
+      SetCooperativeLevelOrStop(directDraw, g_display.window, g_window.windowMode);
   g_display.fullScreenModeSet = 0;
   if (g_window.windowMode) return 0;
 
@@ -127,9 +132,7 @@ void SetFirstMode(const ScreenMode& old, int* result) {
   int desktopWidth = 0;
   int desktopHeight = 0;
   ReadDesktopSize(&desktopWidth, &desktopHeight);
-  if (g_display.screenWidth == 0) g_display.screenWidth = 640;
-  if (g_display.screenHeight == 0) g_display.screenHeight = 480;
-  if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
+  FillUnsetMode();
   const ScreenMode requested = CurrentMode();
   if (SetModeOfState(desktopWidth, desktopHeight) == 0) return;
 
@@ -202,9 +205,7 @@ int InitDisplay() {
     FatalStop("DirectDrawオブジェクトの作成に失敗しました");
   if (CreateClipper() == -1)
     FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
-  if (g_display.screenWidth == 0) g_display.screenWidth = 640;
-  if (g_display.screenHeight == 0) g_display.screenHeight = 480;
-  if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
+  FillUnsetMode();
   ApplyScreenMode(-1, -1, -1, 1, -1);
 
   // One empty frame, so the window does not show what lay under it. (A window that keeps a GDI
@@ -304,22 +305,17 @@ int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width,
       return -1;
     }
     *outDepth = desktopDepth;
-    if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL)))
-      FatalStop(kCooperativeLevelFailed);
-    *outFlags = DDSCL_NORMAL;
+    *outFlags = SetCooperativeLevelOrStop(directDraw, window, 1);
   } else {
     if (depth == 24) {
       LogUnindent();
       return -1;
     }
     WriteLog("画面解像度を変更します... ");
-    const DWORD flags = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
-    if (!FullScreenLevelSet(directDraw->SetCooperativeLevel(window, flags)))
-      FatalStop(kCooperativeLevelFailed);
-    *outFlags = flags;
-    if (FAILED(directDraw->SetDisplayMode(width, height, depth, g_display.refreshRate, 0))) {
+    *outFlags = SetCooperativeLevelOrStop(directDraw, window, 0);
+    if (SetDisplayModeTrying(directDraw, {width, height, depth, g_display.refreshRate}) == -1) {
       g_display.refreshRate = 0;
-      if (FAILED(directDraw->SetDisplayMode(width, height, depth, 0, 0))) {
+      if (SetDisplayModeTrying(directDraw, {width, height, depth, 0}) == -1) {
         WriteLog("画面モードの変更に失敗しました\n");
         LogUnindent();
         return -1;
@@ -347,7 +343,6 @@ int ReadScreenColorFormat() {
                  mode.ddpfPixelFormat.dwBBitMask);
   LogUnindent();
   g_display.screenBitDepth = static_cast<int>(mode.ddpfPixelFormat.dwRGBBitCount);
-  g_display.screenFormatIndex = ScreenFormatIndexOf(&g_screenColorFormat);
   // An 8-bit screen's colours are the palette's: MakeColor picks the nearest entry.
   if (g_display.screenBitDepth == 8) UseDefaultPaletteColors();
   ComputeBlitFormat(&g_screenColorFormat, &g_display.blitFormat);

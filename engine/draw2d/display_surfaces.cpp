@@ -1,6 +1,5 @@
 // The screen surfaces, the clipper, the 8-bit palette, the overlay probe, and the release and
 // re-creation of the DirectDraw object for the graphics restore.
-#include <cstring>
 
 #include "core/fatal.h"
 #include "core/log.h"

@@ -6,7 +6,6 @@
 #include "core/bodies.h"
 #include "core/window.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_internal.h"
@@ -22,12 +21,6 @@ void FlushDrawing3DBefore2D() {
 PixelRect CurrentDrawArea() {
   const RECT& area = g_drawState.drawArea;
   return PixelRect{area.left, area.top, area.right, area.bottom};
-}
-
-std::uint32_t ScreenKeyOf(const SurfaceData* data) {
-  if (g_display.blitFormat.bitDepth == 8) return 0;
-  const std::uint32_t c = data->colorKey;
-  return MakeColorInFormat(&g_screenColorFormat, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
 namespace {
@@ -79,15 +72,15 @@ int HardwareCopy(const GraphBlitPlan& plan, const SurfaceData* data, int transpa
 int G_DDraw_DrawGraph(int x, int y, int piece, int transparent) {
   if (!g_display.directDraw) return -1;
   const Surface2D* surface = GetSurface2D(piece);
-  const SurfaceData* data =
-      surface ? GetSurfaceData(static_cast<int>(surface->surfaceData)) : nullptr;
+  const SurfaceData* data = GetSurface2DData(surface);
   if (!data || !data->surface || !g_drawState.targetSurface) return -1;
   FlushDrawing3DBefore2D();
   GraphBlitPlan plan{};
   if (!PlanGraphBlit(CurrentDrawArea(), x, y, surface->sourceX, surface->sourceY, surface->width,
                      surface->height, &plan))
     return 0;
-  if (NeedsSoftware(data)) return DrawGraphSoftware(plan, data, transparent, ScreenKeyOf(data));
+  if (NeedsSoftware(data))
+    return DrawGraphSoftware(plan, data, transparent, SurfaceDataScreenKey(data));
   return HardwareCopy(plan, data, transparent);
 }
 
@@ -192,8 +185,7 @@ int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, 
   int result = 0;
   for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
     const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[i]));
-    const SurfaceData* data =
-        piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+    const SurfaceData* data = GetSurface2DData(piece);
     if (!data || !data->surface) return -1;
     // The piece's part of the rectangle, in source coordinates, inside the source.
     const int left = std::max(x1, x1 + piece->xInGraph);

@@ -9,8 +9,6 @@
 PixelRect CurrentDrawArea();
 // Before 2D access to a surface, everything drawn through the 3D device is finished.
 void FlushDrawing3DBefore2D();
-// The surface's transparent colour as a pixel of the screen (0 on an 8-bit screen).
-std::uint32_t ScreenKeyOf(const SurfaceData* data);
 // G_DDraw_DrawGraph's software path for a planned rectangle.
 int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int transparent,
                       std::uint32_t key);

@@ -2,8 +2,6 @@
 // (destination pixels in video memory copied to WorkSurface1, video-memory sources to
 // WorkSurface2), the surfaces are locked for the duration of one call, and the platform-free
 // Run half walks them.
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "core/fatal.h"
@@ -86,10 +84,6 @@ BlitBlend CurrentBlend() {
   return BlitBlend{g_drawState.blendMode, g_drawState.blendParam, g_drawState.brightness};
 }
 
-const SurfaceData* PieceData(const Surface2D* piece) {
-  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
-}
-
 // Where a source's pixels are read: its own surface at the given rectangle, or WorkSurface2 at
 // (0, 0) after a copy.
 struct SourceRead {
@@ -140,14 +134,28 @@ void UnlockGraphSurfaces(GraphLocks* locks) {
   Unlock(&locks->target);
 }
 
-// Locks target (and WorkSurface1) for boxes and lines; a failure ends the program.
-void LockShapeSurfaces(bool readCopy, const char* targetMessage, const char* readMessage,
-                       LockedSurface* target, LockedSurface* read) {
-  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, target)) FatalStop(targetMessage);
-  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, read)) {
-    Unlock(target);
+// Boxes and lines: the destination pixels of `box` (target coordinates) are read from a copy in
+// WorkSurface1 at the box's own place when the target lies in video memory and `blending` asks
+// for them, else where they are. The target (and the copy) are locked around `run(out, read)`;
+// a failed lock ends the program.
+template <typename Run>
+void RunOnShape(const PixelRect& box, bool blending, const char* targetMessage,
+                const char* readMessage, Run run) {
+  const PixelRect dest = OnTarget(box);
+  const bool readCopy =
+      blending && g_drawState.targetInVideoMemory &&
+      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
+  LockedSurface target;
+  LockedSurface read;
+  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, &target)) FatalStop(targetMessage);
+  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &read)) {
+    Unlock(&target);
     FatalStop(readMessage);
   }
+  const BlitPixels out = At(target, dest.left, dest.top);
+  run(out, readCopy ? At(read, box.left, box.top) : out);
+  Unlock(&read);
+  Unlock(&target);
 }
 
 int Truncated(float value) {
@@ -190,7 +198,7 @@ int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* gra
   FlushDrawing3DBefore2D();
   const int piece = static_cast<int>(graph->surfaceHandles[0]);
   const Surface2D* surface = GetSurface2D(piece);
-  const SurfaceData* data = PieceData(surface);
+  const SurfaceData* data = GetSurface2DData(surface);
   if (!data || !data->surface) return -1;
   // The graph's own size, unmirrored, is a plain draw.
   if (x2 - static_cast<long long>(x1) == graph->width &&
@@ -218,7 +226,7 @@ int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* gra
   GraphLocks locks;
   if (!LockGraphSurfaces(source.surface, readCopy, kMessages, &locks)) return -1;
   const BlitPixels target = At(locks.target, dest.left, dest.top);
-  const std::uint32_t key = is8Bit ? 0 : ScreenKeyOf(data);
+  const std::uint32_t key = SurfaceDataScreenKey(data);
   RunExtendBlit(g_display.blitFormat, blend, transparent, key, plan, target,
                 readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y),
                 AlphaAt(data, sourceRect.left, sourceRect.top), data->alphaPitch);
@@ -235,7 +243,6 @@ int G_DDraw_DrawExtendGraphF(float x1, float y1, float x2, float y2, const Graph
 // Four-corner drawing fills two textured triangles; until the triangle filler exists it is
 // refused.
 int G_DDraw_DrawModiGraph(int, int, int, int, int, int, int, int, const GraphData*, int) {
-  if (!g_display.directDraw) return -1;
   return -1;
 }
 
@@ -253,29 +260,20 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
   PixelRect box{};
   if (!PlanFillBox(CurrentDrawArea(), x1, y1, x2, y2, &box)) return 0;
-  const PixelRect dest = OnTarget(box);
   if (blend.mode == BlendNone || g_display.blitFormat.bitDepth == 8 ||
       (blend.mode == BlendAlpha && blend.param == 255)) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = bright;
-    RECT rect = AsRect(dest);
+    RECT rect = AsRect(OnTarget(box));
     g_drawState.targetSurface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     return 0;
   }
-  const bool readCopy =
-      g_drawState.targetInVideoMemory &&
-      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
-  LockedSurface target;
-  LockedSurface read;
-  LockShapeSurfaces(readCopy, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
-                    "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n", &target,
-                    &read);
-  const BlitPixels out = At(target, dest.left, dest.top);
-  RunFillBox(g_display.blitFormat, blend, bright, color, box, out,
-             readCopy ? At(read, box.left, box.top) : out);
-  Unlock(&read);
-  Unlock(&target);
+  RunOnShape(box, true, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
+             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
+             [&](BlitPixels out, BlitPixels read) {
+               RunFillBox(g_display.blitFormat, blend, bright, color, box, out, read);
+             });
   return 0;
 }
 
@@ -286,19 +284,11 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
   if (!PlanLine(CurrentDrawArea(), x1, y1, x2, y2, &plan)) return 0;
   const BlitBlend blend = CurrentBlend();
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
-  const PixelRect& box = plan.box;
-  const PixelRect dest = OnTarget(box);
-  const bool readCopy =
-      blend.mode != BlendNone && g_drawState.targetInVideoMemory &&
-      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
-  LockedSurface target;
-  LockedSurface read;
-  LockShapeSurfaces(readCopy, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine \n",
-                    "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine\n", &target, &read);
-  const BlitPixels out = At(target, dest.left, dest.top);
-  RunLine(g_display.blitFormat, blend, bright, color, plan, out,
-          readCopy ? At(read, box.left, box.top) : out);
-  Unlock(&read);
-  Unlock(&target);
+  RunOnShape(plan.box, blend.mode != BlendNone,
+             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine \n",
+             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine\n",
+             [&](BlitPixels out, BlitPixels read) {
+               RunLine(g_display.blitFormat, blend, bright, color, plan, out, read);
+             });
   return 0;
 }

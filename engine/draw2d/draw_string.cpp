@@ -37,7 +37,7 @@ int DrawStraight(int x, int y, const char* text, std::uint32_t color, std::uint3
 int DrawThroughWorkSurface(int x, int y, const char* text, std::uint32_t color,
                            std::uint32_t edgeColor, const StringFont2D& font) {
   const Surface2D* piece = GetSurface2D(font.workSurface);
-  SurfaceData* data = piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+  SurfaceData* data = GetSurface2DData(piece);
   if (!data || !data->surface) return -1;
   const bool keyed = g_drawState.blendMode == BlendAlpha || font.antialiased;
   const std::uint32_t key = keyed ? UnlikelyKey(color, std::strlen(text)) : 0;

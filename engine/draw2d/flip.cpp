@@ -8,6 +8,7 @@
 #include "core/window.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "draw2d/display_internal.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
@@ -17,30 +18,10 @@
 
 namespace {
 
-bool HasMenu() { return g_window.mainWindow && GetMenu(g_window.mainWindow) != nullptr; }
-
-bool InVerticalBlank() {
-  BOOL inBlank = FALSE;
-  return SUCCEEDED(g_display.directDraw->GetVerticalBlankStatus(&inBlank)) && inBlank;
-}
-
-std::uint32_t ScanLine() {
-  DWORD line = 0;
-  const HRESULT result = g_display.directDraw->GetScanLine(&line);
-  return SUCCEEDED(result) || result == DDERR_VERTICALBLANKINPROGRESS ? line : 0;
-}
-
 void NotePresent() {
   g_display.lastPresentTime = GetTimeMs();
-  g_display.lastPresentScanLine = ScanLine();
+  g_display.lastPresentScanLine = DisplayScanLine();
   ++g_display.presentCount;
-}
-
-// The client area's top-left on the desktop.
-POINT ClientOrigin() {
-  POINT origin{0, 0};
-  if (g_window.mainWindow) ClientToScreen(g_window.mainWindow, &origin);
-  return origin;
 }
 
 // Draws the on-screen log over the screen while its switch is on, with the whole screen as draw
@@ -68,7 +49,7 @@ int PollBlank(bool inBlank) {
   for (;;) {
     const int message = ProcessMessageBody();
     if (message != 0) return message;
-    if (InVerticalBlank() == inBlank) return 0;
+    if (DisplayInVerticalBlank() == inBlank) return 0;
     if (GetTimeMs() - start >= kRefreshPollLimitMs) return 0;
   }
 }
@@ -78,7 +59,8 @@ int PollBlank(bool inBlank) {
 int FlipScreenBody() {
   if (!g_display.directDraw) return -1;
   WaitWhileInactive();
-  if (g_display.systemMemoryScreen || g_window.windowMode || HasMenu()) return PresentScreen();
+  if (g_display.systemMemoryScreen || g_window.windowMode || MainWindowHasMenu())
+    return PresentScreen();
   DrawOnScreenLogStep();
   if (g_drawState.drawTarget == SCREEN_FRONT && g_display.waitVerticalBlank) {
     ++g_display.presentCount;
@@ -106,11 +88,12 @@ int PresentScreen() {
   RECT source{0, 0, width, height};
   if (g_display.waitVerticalBlank) WaitVBlankWithLead();
   if (g_window.windowMode) {
-    const POINT origin = ClientOrigin();
-    const PixelRect r = PresentRectangle(origin.x, origin.y, width, height, g_window.windowScale);
+    const RECT client = MainWindowClientRect();
+    const PixelRect r =
+        PresentRectangle(client.left, client.top, width, height, g_window.windowScale);
     RECT dest{r.left, r.top, r.right, r.bottom};
     g_display.primary->Blt(&dest, g_display.back, &source, DDBLT_WAIT, nullptr);
-  } else if (HasMenu()) {
+  } else if (MainWindowHasMenu()) {
     g_display.primary->Blt(nullptr, g_display.back, nullptr, DDBLT_WAIT, nullptr);
   } else {
     g_display.primary->BltFast(0, 0, g_display.back, &source, DDBLTFAST_WAIT);
@@ -132,7 +115,7 @@ int WaitVerticalBlank(int count) {
     PollBlank(true);
   }
   g_display.lastPresentTime = GetTimeMs();
-  g_display.lastPresentScanLine = ScanLine();
+  g_display.lastPresentScanLine = DisplayScanLine();
   return 0;
 }
 
@@ -144,7 +127,7 @@ void WaitVBlankWithLead() {
     g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   } else {
     Sleep(0);
-    if (!InVerticalBlank())
+    if (!DisplayInVerticalBlank())
       g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   }
   g_display.lastLeadWait = GetTimeMs();
@@ -167,8 +150,8 @@ int ClearTarget() {
     QueryScreenSize(&width, &height);
     RECT rect{0, 0, width, height};
     if (target == SCREEN_FRONT && g_window.windowMode) {
-      const POINT origin = ClientOrigin();
-      rect = RECT{origin.x, origin.y, origin.x + width, origin.y + height};
+      const RECT client = MainWindowClientRect();
+      rect = RECT{client.left, client.top, client.left + width, client.top + height};
     }
     surface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     return 0;
@@ -177,7 +160,7 @@ int ClearTarget() {
   if (!graph) return -1;
   if (graph->texture) return 0;
   const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
-  SurfaceData* data = piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+  SurfaceData* data = GetSurface2DData(piece);
   if (!data || !data->surface) return -1;
   if (data->zBuffer) {
     DDBLTFX depth{};

@@ -49,6 +49,10 @@ int AddSurface2D(int width, int height, int xInGraph, int yInGraph, int owner,
 
 Surface2D* GetSurface2D(int handle) { return GetHandleRecord(&g_surface2D, handle); }
 
+SurfaceData* GetSurface2DData(const Surface2D* surface) {
+  return surface ? GetSurfaceData(static_cast<int>(surface->surfaceData)) : nullptr;
+}
+
 int SetSurface2DDeletionFlag(int handle, std::int32_t* flag) {
   Surface2D* surface = GetSurface2D(handle);
   if (!surface) return -1;
@@ -162,15 +166,13 @@ namespace {
 
 // In window mode, and while a menu is attached, presents are copies that the clipper keeps
 // inside the window.
-bool PresentsThroughClipper() {
-  return g_window.windowMode || (g_window.mainWindow && GetMenu(g_window.mainWindow));
-}
+bool PresentsThroughClipper() { return g_window.windowMode || MainWindowHasMenu(); }
 
 IDirectDrawSurface7* GraphTargetSurface(int target) {
   const GraphData* graph = GetGraphData(target);
   if (!graph || graph->texture || graph->surfaceCount == 0) return nullptr;
   const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
-  const SurfaceData* data = piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
+  const SurfaceData* data = GetSurface2DData(piece);
   return data ? data->surface : nullptr;
 }
 

@@ -27,6 +27,8 @@ int AddSurface2D(int width, int height, int xInGraph, int yInGraph, int owner,
                  const Surface2D* shared, int sourceX, int sourceY,
                  const SurfaceFormatRequest* request);
 Surface2D* GetSurface2D(int handle);
+// The record holding the surface's pixels; null for a null surface or a refused record.
+SurfaceData* GetSurface2DData(const Surface2D* surface);
 int SetSurface2DDeletionFlag(int handle, std::int32_t* flag);
 int DeleteSurface2D(int handle);
 int DeleteAllSurface2D();

@@ -7,7 +7,6 @@
 #include "core/stream.h"
 #include "core/window.h"
 #include "draw2d/display.h"
-#include "draw2d/display_internal.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
@@ -111,10 +110,9 @@ int RestoreGraphics() {
   ReleaseDirect3DForRestore();
   ReleaseScreenSurfaces();
   EndInput();
-  ReleaseAllSurface2DMemory();
-  ReleaseInterface(g_display.clipper);
-  // A new DirectDraw object at the current mode, with the 2D surfaces made again (their colour
-  // keys set) and the clipper.
+  // The old object goes with the 2D surfaces' DirectDraw surfaces and the clipper; the new one
+  // comes at the current mode, with the 2D surfaces made again (their colour keys set) and a
+  // new clipper.
   ReleaseDirectDrawObject();
   RecreateDirectDrawObject();
   CreateScreenSurfaces();

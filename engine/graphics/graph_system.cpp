@@ -51,13 +51,8 @@ namespace {
 
 // On the front screen in window mode drawing positions are offset to the window's client area.
 RECT WindowClipFor(int target) {
-  RECT clip{0, 0, 0, 0};
-  if (target != SCREEN_FRONT || !g_window.windowMode || !g_window.mainWindow) return clip;
-  RECT client{};
-  GetClientRect(g_window.mainWindow, &client);
-  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-  MapWindowPoints(g_window.mainWindow, nullptr, corners, 2);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  if (target != SCREEN_FRONT || !g_window.windowMode) return RECT{0, 0, 0, 0};
+  return MainWindowClientRect();
 }
 
 }  // namespace

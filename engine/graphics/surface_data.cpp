@@ -16,15 +16,6 @@ void EnsureTable() {
   if (g_surfaceData.header.slotCount == 0) ResetHandleTable(&g_surfaceData);
 }
 
-// The key holds the colour bits only: the byte above a 32-bit pixel's channels is not part of
-// its colour, and a key carrying it would not match pixels whose spare bits differ.
-std::uint32_t ScreenColorKey(std::uint32_t colorKey) {
-  if (QueryScreenBitDepth() == 8) return 0;
-  const ColorFormat& f = g_screenColorFormat;
-  return MakeColorInFormat(&f, (colorKey >> 16) & 0xFF, (colorKey >> 8) & 0xFF, colorKey & 0xFF) &
-         (f.RedBitMask | f.GreenBitMask | f.BlueBitMask);
-}
-
 int CreateStandardSurface(SurfaceData* data) {
   int screenWidth = 0;
   QueryScreenSize(&screenWidth, nullptr);
@@ -187,13 +178,23 @@ int ReleaseSurfaceDataRef(int handle) {
 
 SurfaceData* GetSurfaceData(int handle) { return GetHandleRecord(&g_surfaceData, handle); }
 
+// The key holds the colour bits only: the byte above a 32-bit pixel's channels is not part of
+// its colour, and a key carrying it would not match pixels whose spare bits differ.
+std::uint32_t SurfaceDataScreenKey(const SurfaceData* data) {
+  if (QueryScreenBitDepth() == 8) return 0;
+  const ColorFormat& f = g_screenColorFormat;
+  const std::uint32_t c = data->colorKey;
+  return MakeColorInFormat(&f, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) &
+         (f.RedBitMask | f.GreenBitMask | f.BlueBitMask);
+}
+
 int SetSurfaceDataColorKey(int handle) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
   // Texture colour keys wait for the Direct3D texture formats.
   if (data->texture) return -1;
   DDCOLORKEY key{};
-  key.dwColorSpaceLowValue = ScreenColorKey(data->colorKey);
+  key.dwColorSpaceLowValue = SurfaceDataScreenKey(data);
   key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;
   if (!data->surface || FAILED(data->surface->SetColorKey(DDCKEY_SRCBLT, &key)))
     return WriteLog("標準サーフェスのカラーキーの設定に失敗しました\n");

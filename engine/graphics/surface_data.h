@@ -68,6 +68,8 @@ int SetSurfaceDataDeletionFlag(int handle, std::int32_t* flag);
 int AddSurfaceDataRef(int handle);
 int ReleaseSurfaceDataRef(int handle);
 SurfaceData* GetSurfaceData(int handle);
+// The transparent colour as the screen pixel the colour key matches (0 on an 8-bit screen).
+std::uint32_t SurfaceDataScreenKey(const SurfaceData* data);
 int SetSurfaceDataColorKey(int handle);
 int SetSurfaceDataZBuffer(int handle, int wanted);
 // 0 when the surface is not lost; -1 when it was (it is restored, its pixels are gone) or when

@@ -112,11 +112,11 @@ TEST_F(DisplayTest, ScreenLayoutIsTheDesktops) {
   EXPECT_EQ(g_display.blitFormat.bitDepth, depth);
   EXPECT_EQ(g_display.screenPixelFormat.dwRGBBitCount, static_cast<DWORD>(depth));
   if (depth == 32) {
-    EXPECT_EQ(g_display.screenFormatIndex, kScreenFormat888);
+    EXPECT_EQ(g_display.blitFormat.formatIndex, kScreenFormat888);
     EXPECT_EQ(MakeColorBody(255, 255, 255), 0xFFFFFFFFu);
     EXPECT_EQ(MakeColorBody(0, 0, 0), 0xFF000000u);
   } else if (depth == 16) {
-    EXPECT_EQ(g_display.screenFormatIndex, kScreenFormat565);
+    EXPECT_EQ(g_display.blitFormat.formatIndex, kScreenFormat565);
     EXPECT_EQ(MakeColorBody(255, 255, 255), 0xFFFFu);
     EXPECT_EQ(MakeColorBody(7, 3, 7), 0u);
   }

@@ -8,8 +8,8 @@
 #include "core/bodies.h"
 #include "display_fixture.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/draw_internal.h"
 #include "pelto.h"
+#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {
@@ -20,13 +20,6 @@ using blit_reference::Expected;
 using blit_reference::ExpectSourcePixel;
 using blit_reference::Meets;
 using blit_reference::SourceRule;
-
-SurfaceData* DataOf(int graph) {
-  const GraphData* record = GetGraphData(graph);
-  if (!record || record->surfaceCount == 0) return nullptr;
-  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
-  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
-}
 
 class DrawTest : public DisplayTest {
  protected:
@@ -56,9 +49,9 @@ class DrawTest : public DisplayTest {
   // the transparent colour.
   int RandomGraph(int width, int height, bool alpha) {
     const int graph = CreateGraph(width, height, 0, alpha ? 1 : 0);
-    SurfaceData* data = DataOf(graph);
+    SurfaceData* data = GraphSurfaceData(graph);
     if (!data) return -1;
-    const std::uint32_t key = ScreenKeyOf(data);
+    const std::uint32_t key = SurfaceDataScreenKey(data);
     if (!FillSurfacePixels(data->surface, 0, 0, width, height,
                            [&](int x, int y) { return (x + y) % 5 == 0 ? key : RandomPixel(); }))
       return -1;
@@ -92,7 +85,7 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
         for (const auto& mode : modes) {
           const int graph = RandomGraph(23, 17, alpha);
           ASSERT_NE(graph, -1);
-          const SurfaceData* data = DataOf(graph);
+          const SurfaceData* data = GraphSurfaceData(graph);
           const SurfacePixels source = ReadSurface(data->surface);
           ScribbleBack(0, 0, 40, 40);
           const SurfacePixels before = ReadSurface(g_display.back);
@@ -103,8 +96,9 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
           SetBrightness(0xFFFFFF);
           const SurfacePixels after = ReadSurface(g_display.back);
 
-          const SourceRule rule{&g_screenColorFormat, mode[0],           mode[1], brightness, alpha,
-                                transparent != 0,     ScreenKeyOf(data), false};
+          const SourceRule rule{
+              &g_screenColorFormat,       mode[0], mode[1], brightness, alpha, transparent != 0,
+              SurfaceDataScreenKey(data), false};
           for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
               const bool inside = x >= 10 && x < 20 && y >= 10 && y < 22;
@@ -128,7 +122,7 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
 TEST_F(DrawTest, OnAnEightBitScreenEveryPutGraphIsACopy) {
   if (g_screenColorFormat.ColorBitDepth != 8) GTEST_SKIP() << "for 8-bit screens";
   const int graph = RandomGraph(12, 9, false);
-  const SurfacePixels source = ReadSurface(DataOf(graph)->surface);
+  const SurfacePixels source = ReadSurface(GraphSurfaceData(graph)->surface);
   for (const int mode : {BlendAlpha, BlendAdd, BlendSub, BlendMul, BlendXor}) {
     ScribbleBack(0, 0, 20, 20);
     SetBlendMode(mode, 77);
@@ -218,7 +212,7 @@ TEST_F(DrawTest, BoxesAndLinesBlendTheirColourByItsRule) {
 
 TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
   const int graph = CreateGraph(2, 1, 0, 0);
-  SurfaceData* data = DataOf(graph);
+  SurfaceData* data = GraphSurfaceData(graph);
   const std::uint32_t a = MakeColor(255, 0, 0);
   const std::uint32_t b = MakeColor(0, 0, 255);
   ASSERT_TRUE(WriteSurfacePixel(data->surface, 0, 0, a));
@@ -256,7 +250,7 @@ TEST_F(DrawTest, DrawingOnTheFrontScreenLandsInTheClientArea) {
 
 TEST_F(DrawTest, SurfaceCopiesByBothMethods) {
   const int graph = RandomGraph(16, 16, false);
-  const SurfaceData* data = DataOf(graph);
+  const SurfaceData* data = GraphSurfaceData(graph);
   const SurfacePixels source = ReadSurface(data->surface);
   for (const int method : {0, 1}) {
     ScribbleBack(0, 0, 40, 40);
@@ -276,7 +270,7 @@ TEST_F(DrawTest, AScreenRectangleIsCopiedIntoAGraph) {
   const int derived = DeriveGraph(8, 4, 20, 20, source);
   const GraphData* record = GetGraphData(derived);
   ASSERT_EQ(CopyScreenToGraph2D(5, 6, 15, 16, record, 1), 0);
-  const SurfacePixels pixels = ReadSurface(DataOf(source)->surface);
+  const SurfacePixels pixels = ReadSurface(GraphSurfaceData(source)->surface);
   const std::uint32_t colour = g_display.blitFormat.colorMask;
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
@@ -291,7 +285,7 @@ TEST_F(DrawTest, AScreenRectangleIsCopiedIntoAGraph) {
 TEST_F(DrawTest, RemovingTheTargetGraphSendsDrawingToTheBackScreen) {
   const int graph = CreateGraph(50, 40, 0, 0);
   ASSERT_EQ(SetDrawTarget(graph), 0);
-  EXPECT_EQ(g_drawState.targetSurface, DataOf(graph)->surface);
+  EXPECT_EQ(g_drawState.targetSurface, GraphSurfaceData(graph)->surface);
   ASSERT_EQ(SetDrawRegion(5, 5, 30, 30), 0);
   ASSERT_EQ(RemoveGraph(graph, 0), 0);
   EXPECT_EQ(g_drawState.drawTarget, SCREEN_BACK);

@@ -5,6 +5,7 @@
 #include "display_fixture.h"
 #include "draw2d/flip.h"
 #include "pelto.h"
+#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {
@@ -82,10 +83,7 @@ TEST_F(FlipTest, ClearingTheBackScreenAndAGraph) {
   ASSERT_EQ(FillGraphColor(source, 255, 255, 255, 255), 0);
   ASSERT_EQ(SetDrawTargetBody(derived), 0);
   ASSERT_EQ(ClearTarget(), 0);
-  const GraphData* record = GetGraphData(source);
-  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
-  const SurfacePixels pixels =
-      ReadSurface(GetSurfaceData(static_cast<int>(piece->surfaceData))->surface);
+  const SurfacePixels pixels = ReadSurface(GraphSurfaceData(source)->surface);
   for (std::uint32_t value : pixels.values) ASSERT_EQ(Color(value), 0u);
 }
 

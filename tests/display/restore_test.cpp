@@ -9,18 +9,12 @@
 #include "graphics/graph_load.h"
 #include "image_bytes.h"
 #include "pelto.h"
+#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {
 
 using RestoreTest = DisplayTest;
-
-const SurfaceData* DataOf(int graph) {
-  const GraphData* record = GetGraphData(graph);
-  if (!record || record->surfaceCount == 0) return nullptr;
-  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
-  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
-}
 
 // A top-down 24-bit BMP of one colour.
 Bytes PlainBmp(int width, int height, int r, int g, int b) {
@@ -58,12 +52,12 @@ TEST_F(RestoreTest, TheDisplayIsRebuiltAroundTheGraphs) {
   EXPECT_EQ(g_drawState.drawTarget, SCREEN_BACK);
   EXPECT_EQ(g_drawState.targetSurface, g_display.back);
   // Both graphs kept their handles and have surfaces again; the file's pixels came back.
-  ASSERT_NE(DataOf(fromFile), nullptr);
-  ASSERT_NE(DataOf(fromMemory), nullptr);
-  ASSERT_NE(DataOf(fromFile)->surface, nullptr);
-  ASSERT_NE(DataOf(fromMemory)->surface, nullptr);
+  ASSERT_NE(GraphSurfaceData(fromFile), nullptr);
+  ASSERT_NE(GraphSurfaceData(fromMemory), nullptr);
+  ASSERT_NE(GraphSurfaceData(fromFile)->surface, nullptr);
+  ASSERT_NE(GraphSurfaceData(fromMemory)->surface, nullptr);
   const std::uint32_t colour = g_display.blitFormat.colorMask;
-  EXPECT_EQ(ReadSurface(DataOf(fromFile)->surface)(5, 4) & colour,
+  EXPECT_EQ(ReadSurface(GraphSurfaceData(fromFile)->surface)(5, 4) & colour,
             MakeColor(200, 100, 50) & colour);
   EXPECT_EQ(GetGraphData(fromFile)->lost, 0);
   EXPECT_EQ(GetGraphData(fromMemory)->lost, 1);

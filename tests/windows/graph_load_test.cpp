@@ -12,6 +12,7 @@
 #include "graph_fixture.h"
 #include "graphics/graph_load.h"
 #include "image_bytes.h"
+#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {
@@ -50,20 +51,13 @@ void WriteFileBytes(const std::string& name, const Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-const SurfaceData* DataOf(int graph) {
-  const GraphData* record = GetGraphData(graph);
-  if (!record || record->surfaceCount == 0) return nullptr;
-  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
-  return piece ? GetSurfaceData(static_cast<int>(piece->surfaceData)) : nullptr;
-}
-
 // The graph shows pixel(x + dx, y + dy) at (x, y), read from its piece of the shared surface.
 ::testing::AssertionResult Shows(int graph, PixelFunction pixel, int dx = 0, int dy = 0,
                                  bool mirrored = false, int pictureWidth = 0) {
   const GraphData* record = GetGraphData(graph);
-  const SurfaceData* data = DataOf(graph);
+  const SurfaceData* data = GraphSurfaceData(graph);
   if (!data) return ::testing::AssertionFailure() << "no surface";
-  const Surface2D* piece = GetSurface2D(static_cast<int>(record->surfaceHandles[0]));
+  const Surface2D* piece = GraphPiece(graph);
   const SurfacePixels pixels = ReadSurface(data->surface);
   for (int y = 0; y < record->height; ++y)
     for (int x = 0; x < record->width; ++x) {
@@ -109,7 +103,7 @@ TEST_F(GraphLoadTest, AnAlphaFileBesideThePictureGivesTheGraphItsAlpha) {
   const int graph = LoadGraphFromFileBody("pic.bmp");
   ASSERT_NE(graph, -1);
   EXPECT_EQ(GetGraphData(graph)->alphaChannel, 1);
-  const SurfaceData* data = DataOf(graph);
+  const SurfaceData* data = GraphSurfaceData(graph);
   ASSERT_NE(data->alphaBlock, nullptr);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x)
@@ -154,8 +148,9 @@ TEST_F(GraphLoadTest, APictureInMemoryBecomesAGraphWithoutAFileName) {
                                                   static_cast<int>(alpha.size()), 1, 0);
   ASSERT_NE(withAlpha, -1);
   EXPECT_EQ(GetGraphData(withAlpha)->alphaChannel, 1);
-  EXPECT_EQ(DataOf(withAlpha)->alphaBlock[1 * DataOf(withAlpha)->alphaPitch + 3],
-            AlphaRamp(3, 1).r);
+  EXPECT_EQ(
+      GraphSurfaceData(withAlpha)->alphaBlock[1 * GraphSurfaceData(withAlpha)->alphaPitch + 3],
+      AlphaRamp(3, 1).r);
 
   // An alpha picture that does not decode is no alpha picture.
   const int badAlpha = CreateGraphFromBufferBody(picture.data(), size, junk.data(), 64, 1, 0);
@@ -196,7 +191,7 @@ TEST_F(GraphLoadTest, TheRestoreReloadsFileGraphsAndSkipsGraphsFromMemory) {
   EXPECT_EQ(GetGraphData(derived)->lost, 0);
   // The graph from memory keeps its record and whatever its surface holds.
   EXPECT_EQ(GetGraphData(fromMemory)->lost, 1);
-  EXPECT_EQ(DataOf(fromMemory) != nullptr, true);
+  EXPECT_EQ(GraphSurfaceData(fromMemory) != nullptr, true);
   EXPECT_FALSE(Shows(fromMemory, Other));
   // Graphs of one file one after the other need one decoding.
   const std::vector<std::string> lines = ReadLogLines();
@@ -256,7 +251,7 @@ TEST_F(GraphLoadTest, AGraphMadeBeforeTheGraphSystemStartsIsAProperGraph) {
   const int graph = CreateGraph(4, 4, 0, 0);
   ASSERT_EQ(graph, 0x08000000);
   EXPECT_EQ(GetGraphData(graph)->handle, 0x08000000u);
-  EXPECT_EQ(GetSurface2D(static_cast<int>(GetGraphData(graph)->surfaceHandles[0]))->owner, graph);
+  EXPECT_EQ(GraphPiece(graph)->owner, graph);
   ASSERT_EQ(RemoveGraph(graph, 0), 0);
   EXPECT_EQ(g_tracker.blockCount, blocks);
 }
