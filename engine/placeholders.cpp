@@ -26,9 +26,17 @@ void WaitWhileInactive() {}
 int ApplyWindowStyle() { return 0; }
 
 // The on-screen log draws with fonts.
+int SetupOnScreenLog() { return -1; }
+int EndOnScreenLog() { return 0; }
 int DrawOnScreenLog() { return -1; }
 
+int InitInput() { return -1; }
 int EndInput() { return 0; }
+void DrainKeyboardEvents() {}
+int InitCharBuffer() { return 0; }
+int PutChar(int) { return -1; }
+void PutControlKeyChar(int) {}
+void KeepCursorHidden() {}
 
 // The Direct3D side: the device never comes up yet, so no graph asks for texture pieces and
 // nothing waits in a 3D batch.

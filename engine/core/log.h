@@ -29,6 +29,10 @@ struct OnScreenLogState {
 
 extern OnScreenLogState g_onScreenLog;
 
+// Sets the on-screen log up (its font among it); -1 without a DirectDraw object or main window.
+int SetupOnScreenLog();
+// Deletes its font unless it is already gone.
+int EndOnScreenLog();
 // Draws the on-screen log's lines over the current target.
 int DrawOnScreenLog();
 

@@ -8,13 +8,36 @@
 
 struct WindowState {
   HWND mainWindow;
+  HINSTANCE module;  // GetModuleHandleA(NULL)
   int windowMode;    // 1 window mode, 0 full screen (the library's default)
-  int visibleStyle;  // the mode was changed before the window existed
+  int visibleStyle;  // the mode was changed before the window existed, or the window was fitted
   char title[256];
   int initialised;     // from a successful InitSystem until EndSystem
   int ending;          // while EndSystem runs
   DWORD mainThreadId;  // message pumping belongs to this thread
+  int comInitialised;  // CoInitialize succeeded
   double windowScale;  // the client area is the screen size times this; not above 0 reads 1.0
+
+  // The desktop as start-up found it, and what the machine is.
+  int desktopWidth, desktopHeight, desktopDepth;
+  int osCode;            // 0 Win32s, 1 95, 2 98, 3 Me, 0x104 NT 3.51 ... 0x107 XP
+  int directXVersion;    // 0x70000
+  int codePageIndex;     // 2 on a Korean OEM code page, else 1 (the fonts' character set)
+
+  // The window and its messages.
+  int active;             // the application is active
+  int closeRequested;     // the library has posted WM_CLOSE
+  int destroyed;          // WM_DESTROY was seen
+  int startupInProgress;  // from the window's creation until the start-up message processing ends
+  int changingMode;       // ChangeWindowMode is rebuilding the display
+  int displayChangeDone;  // WM_DISPLAYCHANGE arrived
+  int restorePending;     // a full-screen program lost activation; its graphs must be restored
+  RECT clientRect;        // the client area in screen coordinates
+  int messageCount;       // messages dispatched by the current ProcessMessage body
+
+  // The mouse cursor: what the application asked for, and what is applied (1 shown).
+  int cursorRequested;
+  int cursorApplied;
 
   // Set once the main window is destroyed, a quit message was seen or the system is ending.
   // The keeper polls it as its stop signal.
