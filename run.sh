@@ -1,48 +1,47 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds the win64 preset and starts the viewer, vorrel.exe, from its
-# folder in the build tree (beside its "data" folder). With no $DISPLAY it runs the viewer on a
-# virtual display, saves a screenshot of its window and closes it again.
+# Sets the machine up, builds the win64 preset (the viewer and its generated scene) and starts the
+# viewer, vorrel.exe, from its folder in the build tree, beside its "data" folder.
+# With a display ($DISPLAY) the viewer simply runs there. Without one it runs on a virtual
+# display: the mouse visits a few places, a screenshot is saved at each, and Escape ends it.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
 ./tools/setup.sh
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target vorrel
+cmake --build --preset win64 --target vorrel lzs
 
 app=$root/build/win64/app
-cd "$app"
 if [ -n "${DISPLAY:-}" ]; then
+  cd "$app"
   exec "$root/cmake/wine-run.sh" ./vorrel.exe
 fi
 
-shot=$app/vorrel-screenshot.png
-n=80
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -r >/dev/null 2>&1 </dev/null &
-xvfb=$!
-export DISPLAY=:$n
-trap 'kill $xvfb 2>/dev/null; "$root/cmake/wine-stop.sh" "$root/build/win64"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+build=$root/build/win64
+source "$root/tests/viewer/lib.sh"
+shots=$app/screenshots
+mkdir -p "$shots"
 
-"$root/cmake/wine-run.sh" ./vorrel.exe >/dev/null 2>&1 </dev/null &
-viewer=$!
-window=
-for _ in $(seq 60); do
-  window=$(xdotool search --name '^Vorrel$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$viewer" 2>/dev/null || break
-  sleep 0.5
+start vorrel "$app" "$app/vorrel.exe"
+use_display
+wait_for_viewer Vorrel
+# Places in the client area: the grid's corners, its middle, and the scene button held down.
+for place in "0 0" "639 0" "320 240" "0 479" "639 479"; do
+  read -r x y <<<"$place"
+  mouse_to "$x" "$y"
+  sleep 0.8
+  shot "$shots/vorrel-$x-$y.png"
+  echo "mouse at ($x,$y): $shots/vorrel-$x-$y.png"
 done
+mouse_to 70 440
+xdotool mousedown 1
+sleep 0.5
+shot "$shots/vorrel-loading.png"
+xdotool mouseup 1
+echo "scene button held: $shots/vorrel-loading.png"
 
-if [ -z "$window" ]; then
-  status=0
-  wait "$viewer" || status=$?
-  echo "vorrel.exe ended with exit code $status without opening a window"
-  exit 1
-fi
-sleep 2
-import -window "$window" "$shot"
-echo "screenshot of the viewer's window: $shot"
-xdotool key --window "$window" Escape || true
-sleep 1
+focus_client
+press_key Escape
+wait_for_exit vorrel "$app" 60
+echo "Escape: vorrel.exe ended with exit code $status"
+[ "$status" = 0 ]

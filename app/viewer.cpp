@@ -1,6 +1,8 @@
 #include "viewer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "pelto.h"
 
@@ -24,8 +26,12 @@ int ClampToGrid(int cell) {
 }  // namespace
 
 int LoadSceneFrames(int frames[kSceneFrameCount], int scene, FrameLoader loadFrame) {
-  // The handles of the previous scene are overwritten. The library has no call to delete a graph,
-  // so those graphs stay alive in its graph table until the system ends.
+  // The frames of the previous scene go first, so that reloading, which holding the button does
+  // on every pass, never holds two scenes at once nor fills the library's graph table.
+  for (int i = 0; i < kSceneFrameCount; ++i) {
+    if (frames[i] != -1) DeleteGraph(frames[i]);
+    frames[i] = -1;
+  }
   for (int v = 1; v <= kGridSize; ++v) {
     for (int h = 1; h <= kGridSize; ++h) {
       char name[64];
@@ -76,6 +82,7 @@ int ShowLoadingScreen(int scene, int background, const int /*pictures*/[kScenePi
 int VorrelMain(FrameLoader loadFrame) {
   int frames[kSceneFrameCount];
   int pictures[kScenePictureCount];
+  std::fill(std::begin(frames), std::end(frames), -1);
 
   ChangeWindowMode(1);
   SetWindowTitleText("Vorrel");
@@ -88,7 +95,6 @@ int VorrelMain(FrameLoader loadFrame) {
   const int background = LoadGraphFromFile("data\\Vorrelback.png");
   LoadScenePictures(pictures);
 
-  const unsigned int white = MakeColor(255, 255, 255);
   while (CheckKeyDown(kEscapeKey) == 0) {
     DrawSceneFrame(kFirstScene, frames, background);
     const int scene = PickScene();
@@ -97,8 +103,10 @@ int VorrelMain(FrameLoader loadFrame) {
       ShowLoadingScreen(scene, background, pictures);
       LoadSceneFrames(frames, scene, loadFrame);
     }
-    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。", white, 0);
-    PutString(120, 356, "デモ版はシーン６のみになります。", white, 0);
+    // Colours are made where they are used: a restore of the display may change its layout.
+    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
+              MakeColor(255, 255, 255), 0);
+    PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
     // The window was closed: the program ends at once, without EndSystem.
     if (ProcessMessage() == -1) return 0;
     FlipScreen();

@@ -15,6 +15,8 @@ int LoadLzsGraph(const char* fileName);
 // loadFrame, so tests can watch them being asked for.
 int VorrelMain(FrameLoader loadFrame = LoadLzsGraph);
 
+// Deletes the graphs the table holds (entries of -1 hold none), then loads the scene's frames
+// into it.
 int LoadSceneFrames(int frames[kSceneFrameCount], int scene, FrameLoader loadFrame = LoadLzsGraph);
 int LoadScenePictures(int pictures[kScenePictureCount]);
 int DrawSceneFrame(int scene, const int frames[kSceneFrameCount], int background);

@@ -6,38 +6,6 @@
 #include "core/window_state.h"
 #include "input/input.h"
 
-// Without a main window the body only reports whether the system is quitting.
-int ProcessMessageBody() { return g_window.quit.load() ? -1 : 0; }
-
-int SetMouseCursorVisibleBody(int) { return 0; }
-
-int GetMousePosBody(int* x, int* y) {
-  *x = 0;
-  *y = 0;
-  return 0;
-}
-
-int GetMouseButtonsBody() { return 0; }
-int CheckKeyDownBody(int) { return 0; }
-int PutStringBody(int, int, const char*, unsigned int, int) { return -1; }
-
-// The window procedure and its activity tracking: the application counts as active.
-void WaitWhileInactive() {}
-int ApplyWindowStyle() { return 0; }
-
-// The on-screen log draws with fonts.
-int SetupOnScreenLog() { return -1; }
-int EndOnScreenLog() { return 0; }
-int DrawOnScreenLog() { return -1; }
-
-int InitInput() { return -1; }
-int EndInput() { return 0; }
-void DrainKeyboardEvents() {}
-int InitCharBuffer() { return 0; }
-int PutChar(int) { return -1; }
-void PutControlKeyChar(int) {}
-void KeepCursorHidden() {}
-
 // The Direct3D side: the device never comes up yet, so no graph asks for texture pieces and
 // nothing waits in a 3D batch.
 #include "draw3d/direct3d.h"
@@ -64,3 +32,25 @@ int TransferImageToPieces(const GraphImage*, const GraphImage*, const PixelRect*
 }
 int FillGraphColor3D(GraphData*, int, int, int, int) { return -1; }
 int SetTargetSurface3D(int) { return -1; }
+
+// Sound, the network and movies: nothing is ever created, so each hook has nothing to do.
+#include "graphics/movie.h"
+#include "network/network.h"
+#include "sound/sound.h"
+
+int InitSound() { return -1; }
+int EndSound() { return 0; }
+int UpdateSound() { return 0; }
+int CheckMusicStatus() { return 0; }
+int StopMusicAndMidi() { return 0; }
+LRESULT HandleMusicMessage(UINT, WPARAM, LPARAM) { return 0; }
+void ClearHttpRequests() {}
+int PumpNetWorkMessages(int) { return 0; }
+int CountHttpRequests() { return 0; }
+int ProcessHttpRequests() { return 0; }
+int DeleteAllHttpRequests() { return 0; }
+int EndNetWork() { return 0; }
+int HandleSocketMessage(int, WPARAM, int) { return 1; }
+int PlayAllMovies() { return 0; }
+int PauseAllMovies() { return 0; }
+int ReleaseAllMovieStreams() { return 0; }

@@ -40,5 +40,7 @@ int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
 
 // Graphs.
 int LoadGraphFromFile(const char* fileName);
+// Deletes a graph and frees what it holds; -1 for a handle that names no graph.
+int DeleteGraph(int graph);
 int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
                           int allowTexture, int reversed);

@@ -21,3 +21,4 @@ int PutStringBody(int x, int y, const char* text, unsigned int color, int second
 int LoadGraphFromFileBody(const char* fileName);
 int CreateGraphFromBufferBody(const void* bytes, int size, const void* secondBytes, int secondSize,
                               int allowTexture, int reversed);
+int DeleteGraphBody(int graph);

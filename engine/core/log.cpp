@@ -26,10 +26,11 @@ int SetLogOutputFlagBody(int flag) {
 }
 
 int ResetLogFile() {
-  if (g_log.off) return 0;
-  LogBackendResetFile();
+  // A new run starts its lines afresh even while the log is off: it may be switched on later.
   g_log.indent = 0;
   g_log.midLine = 0;
+  if (g_log.off) return 0;
+  LogBackendResetFile();
   g_log.startTime = GetTimeMs();
   return 0;
 }

@@ -59,6 +59,7 @@ int PutFormatString(int x, int y, unsigned int color, const char* format, ...) {
 }
 
 int LoadGraphFromFile(const char* fileName) { return Locked<LoadGraphFromFileBody>(fileName); }
+int DeleteGraph(int graph) { return Locked<DeleteGraphBody>(graph); }
 
 int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
                           int allowTexture, int reversed) {

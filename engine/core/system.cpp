@@ -1,54 +1,240 @@
-// Start-up and shut-down, and the settings the application makes before start-up.
+// Start-up and shut-down of the whole library, with the window's share of each: the second-
+// instance check, the window, the clock choice and the keeper thread.
 #include <windows.h>
+#include <mmsystem.h>
+#include <objbase.h>
+#include <winnls32.h>
 
 #include <cstring>
+#include <new>
 
 #include "bodies.h"
+#include "clock.h"
+#include "draw2d/display.h"
+#include "graphics/graph.h"
+#include "graphics/graph_load.h"
+#include "input/input.h"
 #include "keeper.h"
 #include "log.h"
 #include "memory.h"
+#include "network/network.h"
+#include "pelto.h"
+#include "random.h"
+#include "sound/sound.h"
 #include "stream.h"
 #include "system_info.h"
+#include "window.h"
 #include "window_state.h"
 
 WindowState g_window;
 SystemInfo g_systemInfo;
 
+void ReportSystemInfo();
+
+namespace {
+
+constexpr unsigned int kStartupPumpMs = 200;
+
+int ScreenDeviceDepth() {
+  HDC screen = GetDC(nullptr);
+  const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  ReleaseDC(nullptr, screen);
+  return depth;
+}
+
+int InitCom() {
+  if (g_window.comInitialised) return -1;
+  WriteLog("ＣＯＭの初期化... ");
+  if (FAILED(CoInitialize(nullptr))) return WriteLog("ＣＯＭの初期化に失敗しました\n");
+  WriteLog("成功しました\n");
+  g_window.comInitialised = 1;
+  return 0;
+}
+
+// Clears the window state, keeping what the application set before start-up and what start-up
+// has learnt of the machine so far.
+void ResetWindowState() {
+  const int windowMode = g_window.windowMode;
+  const int visibleStyle = g_window.visibleStyle;
+  const double windowScale = g_window.windowScale;
+  const int comInitialised = g_window.comInitialised;
+  const int osCode = g_window.osCode;
+  const int directXVersion = g_window.directXVersion;
+  const int cursorRequested = g_window.cursorRequested;
+  char title[sizeof g_window.title];
+  std::memcpy(title, g_window.title, sizeof title);
+
+  g_window.~WindowState();
+  new (&g_window) WindowState{};
+
+  g_window.windowMode = windowMode;
+  g_window.visibleStyle = visibleStyle;
+  g_window.windowScale = windowScale;
+  g_window.comInitialised = comInitialised;
+  g_window.osCode = osCode;
+  g_window.directXVersion = directXVersion;
+  g_window.cursorRequested = cursorRequested;
+  std::memcpy(g_window.title, title, sizeof title);
+  g_log.indent = 0;
+  g_log.midLine = 0;
+}
+
+int InitWindow() {
+  ResetWindowState();
+  g_window.module = GetModuleHandleA(nullptr);
+  g_window.mainThreadId = GetCurrentThreadId();
+
+  WriteLog("ソフトの２重起動検査... ");
+  if (FindWindowA(kWindowClassName, nullptr)) {
+    WriteLog("２重起動されています、ソフトを終了します\n");
+    ExitProcess(0);
+  }
+  WriteLog("２重起動はされていませんでした\n");
+
+  MEMORYSTATUS memory{};
+  memory.dwLength = sizeof memory;
+  GlobalMemoryStatus(&memory);
+  WriteLogFormat("メモリ総量:%.2fMB  空きメモリ領域:%.2fMB ",
+                 static_cast<double>(memory.dwTotalPhys) / 1048576.0,
+                 static_cast<double>(memory.dwAvailPhys) / 1048576.0);
+  g_systemInfo.memoryTotal = static_cast<std::uint32_t>(memory.dwTotalPhys);
+  g_systemInfo.memoryFree = static_cast<std::uint32_t>(memory.dwAvailPhys);
+
+  g_window.desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+  g_window.desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+  g_window.desktopDepth = ScreenDeviceDepth();
+  // The program keeps its normal priority; the line is the log's usual record of this step.
+  WriteLog("ソフトの実行優先レベルを上げました\n");
+
+  g_window.startupInProgress = 1;
+  WriteLog("ウインドウクラスを登録します... ");
+  if (RegisterMainWindowClass() == -1) return WriteLog("ウインドウクラスの登録に失敗しました\n");
+  WriteLog("登録に成功しました\n");
+
+  if (g_window.title[0] == '\0') std::strcpy(g_window.title, "Pelto");
+  WriteLog(g_window.windowMode ? "ウインドウモード起動用のウインドウを作成します\n"
+                               : "フルスクリーンモード用のウインドウを作成します\n");
+  if (CreateMainWindow() == -1) return WriteLog("ウインドウの作成に失敗しました\n");
+
+  g_window.closeRequested = 0;
+  g_window.destroyed = 0;
+  g_window.active = 1;
+  if (!g_window.windowMode) {
+    WriteLog("カーソルを不可視にしました\n");
+    SetCursor(nullptr);
+  }
+  WriteLog("ＩＭＥを無効にしました\n");
+  WINNLSEnableIME(g_window.mainWindow, FALSE);
+  if (g_window.windowMode) NoteClientRect();
+  g_window.codePageIndex = GetOEMCP() == 949 ? 2 : 1;
+  SetMouseCursorVisibleBody(g_window.windowMode ? 1 : 0);
+  g_window.ending = 0;
+
+  ChooseClock();
+  SeedRandom(timeGetTime());
+
+  BringWindowToTop(g_window.mainWindow);
+  const unsigned int start = timeGetTime();
+  while (timeGetTime() - start < kStartupPumpMs) ProcessMessageBody();
+  FitWindow();
+  g_window.startupInProgress = 0;
+
+  StartKeeperThread();
+  return 0;
+}
+
+int EndWindow() {
+  HWND window = g_window.mainWindow;
+  if (!window) return 0;
+  SetMouseCursorVisibleBody(1);
+  if (!g_window.closeRequested) {
+    g_window.closeRequested = 1;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  // The window procedure destroys the window and sets the quit flag.
+  while (ProcessMessageBody() == 0 && IsWindow(window)) {
+  }
+  UnregisterClassA(kWindowClassName, g_window.module);
+  g_window.quit = 1;
+  WaitKeeperThreadEnd();
+  g_window.mainWindow = nullptr;
+  return 0;
+}
+
+}  // namespace
+
 int InitSystemBody() {
+  const int notUse3D = g_display.notUse3D;
+
   FillFileAccessFunctions();
   g_stream.fileAccess.getFolder(g_log.startFolder);
   ResetLogFile();
-  // The window, input and display set-up are not built yet, so start-up cannot succeed: it
-  // takes down what it did, as on any failure.
-  EndSystemBody();
-  return -1;
+
+  g_window.desktopDepth = ScreenDeviceDepth();
+  if ((g_window.windowMode && g_window.desktopDepth == 24) || QueryScreenBitDepth() == 24)
+    return WriteLog("Peltoは２４ビットカラーモードに対応していません\n");
+
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  g_clock.performanceFrequency = frequency.QuadPart;
+  g_clock.usePerformanceCounter = frequency.QuadPart != 0;
+  ReportSystemInfo();
+
+  FillStreamFunctions();
+  SetGraphRestoreCallback(nullptr);
+
+  if (InitCom() == -1 || InitWindow() == -1) {
+    EndSystemBody();
+    return -1;
+  }
+  ClearHttpRequests();
+  if (InitInput() == -1) {
+    EndSystemBody();
+    return -1;
+  }
+  InitSound();
+  if (InitDisplay() < 0) {
+    EndSystemBody();
+    return -1;
+  }
+  InitCharBuffer();
+  g_window.initialised = 1;
+  SetWaitVerticalBlank(1);
+  if (!g_window.windowMode) BringToForeground(g_window.mainWindow, 1);
+  SetupOnScreenLog();
+  // The Direct3D device is made over screen surfaces in video memory.
+  if (!notUse3D && !g_graphSystem.drawing3D) SetUseVideoMemoryScreen(1);
+
+  SetDrawTargetBody(SCREEN_BACK);
+  SetDrawTargetBody(SCREEN_FRONT);
+  // One pass through the graph-target path before the application draws.
+  const int warmUp = CreateGraphDefault(256, 256);
+  SetDrawTargetBody(warmUp);
+  SetDrawTargetBody(SCREEN_FRONT);
+  RemoveGraph(warmUp, 0);
+  return 0;
 }
 
 int EndSystemBody() {
   g_window.ending = 1;
-  g_window.quit = 1;
-  WaitKeeperThreadEnd();
+  EndOnScreenLog();
+  DeleteAllHttpRequests();
+  EndNetWork();
+  StopMusicAndMidi();
+  EndDisplay();
+  EndInput();
+  EndSound();
+  EndWindow();
+  if (g_window.comInitialised) {
+    CoUninitialize();
+    WriteLog("ＣＯＭを終了... 完了\n");
+    g_window.comInitialised = 0;
+  }
   g_window.initialised = 0;
+  // The last drain. With the window gone it finds no messages and only reports the quit flag,
+  // so it runs once.
+  ProcessMessageBody();
   if (g_log.startFolder[0] != '\0') g_stream.fileAccess.setFolder(g_log.startFolder);
   DumpTrackedMemory();
-  return 0;
-}
-
-int ChangeWindowModeBody(int windowed) {
-  WriteLog("ChangeWindowMode実行 \n");
-  if (windowed == g_window.windowMode) return 0;
-  g_window.visibleStyle = 1;
-  g_window.windowMode = windowed;
-  WriteLog(windowed ? "ウインドウモードフラグが立てられました\n"
-                    : "ウインドウモードフラグが倒されました\n");
-  // Before the window exists the mode is only noted; the window is made in it later.
-  if (g_window.mainWindow == nullptr) return 0;
-  return -1;  // rebuilding the display for the new mode comes with the display
-}
-
-int SetWindowTitleTextBody(const char* text) {
-  if (g_window.mainWindow != nullptr) SetWindowTextA(g_window.mainWindow, text);
-  std::strncpy(g_window.title, text, sizeof g_window.title - 1);
-  g_window.title[sizeof g_window.title - 1] = '\0';
   return 0;
 }

@@ -1,8 +1,25 @@
-// What the main window offers the rest of the library. Windows builds only.
+// The main window: its creation and styles, its messages, and the wait of drawing bodies while
+// the application is inactive. Windows builds only.
 #pragma once
+#include <windows.h>
+
+// The window class every instance registers; a second instance finds the first by it.
+constexpr const char* kWindowClassName = "Pelto";
+
+// Registers the class and creates the main window in the current mode; -1 with the step's log
+// line when either fails.
+int RegisterMainWindowClass();
+int CreateMainWindow();
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The first step of drawing and loading bodies: while the application is inactive, messages are
 // processed instead of drawing, and the surfaces are restored once it is active again.
 void WaitWhileInactive();
 // Gives the main window the style, position and cursor of the current mode.
 int ApplyWindowStyle();
+// Gives the window the size at which its client area is the screen size times the scale.
+int FitWindow();
+// Makes the window the foreground window, past the system's foreground lock.
+int BringToForeground(HWND window, int topmost);
+// Notes the client area in screen coordinates in the window state.
+void NoteClientRect();

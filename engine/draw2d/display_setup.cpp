@@ -17,6 +17,7 @@
 #include "draw2d/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
+#include "graphics/font.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -233,7 +234,8 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
     return 0;
   WriteLog("画面モード変更処理を開始します\n");
   LogIndent();
-  // The default font is remembered here and made again below once fonts exist.
+  DefaultFontMemo defaultFont{};
+  RememberDefaultFont(&defaultFont);
   SetMode(wanted);
   if (!g_display.directDraw) {
     LogUnindent();
@@ -265,7 +267,8 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
   CreateScreenSurfaces();
   if (!g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
   StartGraphSystem();
-  // The default font is made again here, and the on-screen log set up, once fonts exist.
+  RemakeDefaultFont(&defaultFont);
+  SetupOnScreenLog();
   SetupPalette();
 
   MeasureCopySpeed();

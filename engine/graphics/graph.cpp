@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/bodies.h"
 #include "core/fatal.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -129,6 +130,8 @@ int RemoveGraph(int handle, int logFlag) {
   if (g_drawState.drawTarget == handle) DropDrawTarget();
   return 0;
 }
+
+int DeleteGraphBody(int graph) { return RemoveGraph(graph, 0); }
 
 int RemoveAllGraphs(int logFlag) {
   if (!g_graphSystem.initialised) return 0;

@@ -54,6 +54,10 @@ struct GraphSystemState {
   int targetWidth, targetHeight;  // of the current draw target
   int (*restoreCallback)();
   int defaultFont;
+  // What the default font is made from (graphics/font.h).
+  char defaultFontFace[256];  // empty: the system's face
+  int defaultFontSize, defaultFontThickness, defaultFontType, defaultFontCharSet;
+  int defaultFontEdgeSize, defaultFontSpacing;
 };
 
 extern GraphSystemState g_graphSystem;

@@ -10,6 +10,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
+#include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "input/input.h"
@@ -89,7 +90,7 @@ int RestoreGraphs() {
 }
 
 int MarkGraphsLost() {
-  // The fonts are made again here once they exist.
+  RecreateAllFonts();
   for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
        slot = NextHandleSlot(&g_graphTable, slot + 1))
     GetGraphData(HandleOfSlot(&g_graphTable, slot))->lost = 1;

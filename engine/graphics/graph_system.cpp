@@ -8,6 +8,7 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/graph_pieces.h"
+#include "graphics/font.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -31,7 +32,9 @@ int StartGraphSystem() {
 
   SetDrawTargetBody(SCREEN_FRONT);
   SetDrawRegion(0, 0, g_graphSystem.targetWidth, g_graphSystem.targetHeight);
-  // The 3D drawing state and the default font are set up here once they exist.
+  // The 3D drawing state is set up here once it exists.
+  SetDefaultFontSettings();
+  ResetFontHandles();
 
   LogUnindent();
   WriteLog("グラフィック管理系の初期化は正常に終了しました\n");
@@ -41,7 +44,7 @@ int StartGraphSystem() {
 int StopGraphSystem() {
   if (!g_graphSystem.initialised) return 0;
   RemoveAllGraphs(0);
-  // Fonts are deleted here once they exist.
+  RemoveAllFontHandles();
   g_graphSystem.initialised = 0;
   WriteLog("グラフィック管理系の終了処理は正常に終了しました\n");
   return 0;

@@ -1,5 +1,8 @@
-// Keyboard, mouse and pads as the rest of the library sees them. Windows builds only.
+// Keyboard, mouse and pads as the rest of the library sees them. Windows builds only, but for
+// the character buffer (char_buffer.h), which is platform-free.
 #pragma once
+
+#include "input/char_buffer.h"
 
 // Brings DirectInput up: the system keyboard and up to eight pads. 0, -1 on failure, 1 when the
 // keyboard's change event could not be set up (the keyboard is then read by the clock).
@@ -9,13 +12,6 @@ int InitInput();
 int EndInput();
 // Empties the keyboard's event buffer, so that it never overflows; run by every ProcessMessage.
 void DrainKeyboardEvents();
-
-// The character buffer that the window procedure fills.
-int InitCharBuffer();
-// Appends one byte; -1 when the buffer is full.
-int PutChar(int ch);
-// A key went down: the control keys (delete and the arrows) put their character.
-void PutControlKeyChar(int virtualKey);
 
 // The window procedure's part in hiding the cursor: while it is to be hidden, every mouse and
 // cursor message hides it again.

@@ -12,6 +12,7 @@
 #include "draw2d/draw_state.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "main_window.h"
 #include "test_window.h"
 
 namespace {
@@ -40,8 +41,7 @@ double TimeFrames(int background, int picture, int frames) {
 
 int main() {
   CoInitialize(nullptr);
-  g_window.mainWindow = CreateTestWindow(640, 480);
-  g_window.windowMode = 1;
+  UseAsMainWindow(CreateTestWindow(640, 480));
   PumpTestMessages();
   if (InitDisplay() != 0) return 1;
   SetDrawTargetBody(SCREEN_BACK);

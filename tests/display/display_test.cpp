@@ -7,6 +7,7 @@
 #include "draw2d/default_palette.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/flip.h"
+#include "graphics/font.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -181,7 +182,10 @@ TEST_F(DisplayTest, AnUnchangedModeIsLeftAloneUnlessForced) {
   // Everything of the old mode went: graphs, surfaces and the DirectDraw object.
   EXPECT_EQ(GetGraphData(graph), nullptr);
   EXPECT_EQ(g_graphTable.header.count, 0);
-  EXPECT_EQ(g_surface2D.header.count, 0);
+  // The one 2D surface is the work surface of the default font made for the new mode.
+  ASSERT_EQ(g_surface2D.header.count, 1);
+  EXPECT_EQ(GetSurface2D(GetFontData(g_graphSystem.defaultFont)->workSurface)->owner,
+            g_graphSystem.defaultFont);
   EXPECT_NE(g_display.directDraw, nullptr);
   EXPECT_NE(g_display.primary, nullptr);
   EXPECT_NE(g_display.clipper, nullptr);

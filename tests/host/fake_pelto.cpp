@@ -160,6 +160,11 @@ int LoadGraphFromFile(const char* fileName) {
   return file == fake::script.graphFiles.end() ? -1 : file->second;
 }
 
+int DeleteGraph(int graph) {
+  Log("DeleteGraph" + fake::Args({fake::Num(graph)}));
+  return graph < 0 ? -1 : 0;
+}
+
 // Logged with its sizes and options, its first image kept; it never makes a graph.
 int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
                           int option1, int option2) {

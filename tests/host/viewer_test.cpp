@@ -29,20 +29,25 @@ int HandleOfFrame(const std::string& fileName) {
   return kFirstFrameHandle + static_cast<int>(name - frameNames.begin());
 }
 
-// Each run of frame loads becomes one line naming its length and first file.
+// Each run of frame loads becomes one line naming its length and first file, and each run of
+// deletions one line naming its length and first handle.
 std::vector<std::string> Summarised(const std::vector<std::string>& calls) {
-  const std::string frameLoad = "LoadLzsGraph(";
+  const struct {
+    std::string call, summary;
+  } runs[] = {{"LoadLzsGraph(", " frames from "}, {"DeleteGraph(", " deleted from "}};
   std::vector<std::string> summary;
   for (size_t i = 0; i < calls.size();) {
-    if (calls[i].rfind(frameLoad, 0) != 0) {
+    const auto run = std::find_if(std::begin(runs), std::end(runs),
+                                  [&](const auto& r) { return calls[i].rfind(r.call, 0) == 0; });
+    if (run == std::end(runs)) {
       summary.push_back(calls[i++]);
       continue;
     }
     size_t end = i;
-    while (end < calls.size() && calls[end].rfind(frameLoad, 0) == 0) ++end;
+    while (end < calls.size() && calls[end].rfind(run->call, 0) == 0) ++end;
     const std::string& first = calls[i];
-    summary.push_back(std::to_string(end - i) + " frames from " +
-                      first.substr(frameLoad.size(), first.size() - frameLoad.size() - 1));
+    summary.push_back(std::to_string(end - i) + run->summary +
+                      first.substr(run->call.size(), first.size() - run->call.size() - 1));
     i = end;
   }
   return summary;
@@ -76,7 +81,8 @@ std::vector<std::string> Pass(int frameHandle) {
   };
 }
 
-std::vector<std::string> PassWithSceneSixLoad(int frameHandle) {
+// A pass that reloads scene 6: the frames loaded before, 64 handles from firstOld, are deleted.
+std::vector<std::string> PassWithSceneSixLoad(int frameHandle, int firstOld) {
   return {"PutGraph(0,0,7,0)",
           FrameDraw(frameHandle),
           "PutGraph(0,0,7,0)",
@@ -84,6 +90,7 @@ std::vector<std::string> PassWithSceneSixLoad(int frameHandle) {
           "PutFormatString(180,260," + kWhite +
               ",\"Now Scene %d Loading...\",\"Now Scene 6 Loading...\")",
           "FlipScreen()",
+          "64 deleted from " + std::to_string(firstOld),
           kSceneSixLoad,
           kHintLine,
           kDemoLine,
@@ -127,9 +134,10 @@ using ViewerMain = ViewerTest;
 
 TEST_F(ViewerFrames, LoadsRowByRowWithTheColumnFirstInTheName) {
   int frames[kSceneFrameCount];
-  std::fill(std::begin(frames), std::end(frames), 7);
+  std::fill(std::begin(frames), std::end(frames), -1);
   EXPECT_EQ(LoadSceneFrames(frames, 6, RecordingFrameLoader), 0);
   ASSERT_EQ(frameNames.size(), 64u);
+  EXPECT_EQ(Summarised(fake::record.calls), std::vector<std::string>{kSceneSixLoad});
 
   struct Case {
     int column, row;
@@ -155,6 +163,21 @@ TEST_F(ViewerFrames, LoadsRowByRowWithTheColumnFirstInTheName) {
   EXPECT_EQ(*entries.rbegin(), kFirstFrameHandle + 63);
 }
 
+TEST_F(ViewerFrames, ReloadingDeletesEveryFrameItReplacesBeforeLoading) {
+  int frames[kSceneFrameCount];
+  for (int i = 0; i < kSceneFrameCount; ++i) frames[i] = 100 + i;
+  frames[5] = -1;  // a frame that failed to load holds no graph
+  LoadSceneFrames(frames, 6, RecordingFrameLoader);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < kSceneFrameCount; ++i)
+    if (i != 5) expected.push_back("DeleteGraph(" + std::to_string(100 + i) + ")");
+  const std::vector<std::string>& calls = fake::record.calls;
+  ASSERT_EQ(calls.size(), 63u + 64u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 63), expected);
+  EXPECT_EQ(*std::min_element(frames, frames + kSceneFrameCount), kFirstFrameHandle);
+}
+
 TEST_F(ViewerFrames, NamesCarryTheSceneNumberTwice) {
   const struct {
     int scene;
@@ -168,6 +191,7 @@ TEST_F(ViewerFrames, NamesCarryTheSceneNumberTwice) {
     SCOPED_TRACE(c.scene);
     frameNames.clear();
     int frames[kSceneFrameCount];
+    std::fill(std::begin(frames), std::end(frames), -1);
     LoadSceneFrames(frames, c.scene, RecordingFrameLoader);
     ASSERT_EQ(frameNames.size(), 64u);
     EXPECT_EQ(frameNames.front(), c.first);
@@ -177,6 +201,7 @@ TEST_F(ViewerFrames, NamesCarryTheSceneNumberTwice) {
 
 TEST_F(ViewerFrames, MouseChoosesTheFrameOnAnEightByEightGrid) {
   int frames[kSceneFrameCount];
+  std::fill(std::begin(frames), std::end(frames), -1);
   LoadSceneFrames(frames, 6, RecordingFrameLoader);
 
   const struct {
@@ -274,8 +299,8 @@ TEST_F(ViewerMain, HoldingTheButtonReloadsTheSceneOnEveryPass) {
   // (70,440) is column 0, row 7: sc6_1.8, 57th of each load. Every load hands out 64 new handles,
   // so the frame drawn shows which load filled the table.
   EXPECT_EQ(Summarised(fake::record.calls), Joined({StartUp(),
-                                                    PassWithSceneSixLoad(1056),
-                                                    PassWithSceneSixLoad(1120),
+                                                    PassWithSceneSixLoad(1056, 1000),
+                                                    PassWithSceneSixLoad(1120, 1064),
                                                     Pass(1128),
                                                     {"EndSystem()"}}));
 }

@@ -16,6 +16,7 @@
 #include "draw2d/draw_state.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "main_window.h"
 #include "test_window.h"
 
 namespace {
@@ -79,8 +80,7 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
   HWND window = CreateTestWindow(640, 480);
   PumpTestMessages();
-  g_window.mainWindow = window;
-  g_window.windowMode = 1;
+  UseAsMainWindow(window);
   if (InitDisplay() != 0 || SetDrawTargetBody(SCREEN_BACK) != 0) return 1;
   DrawFrame();
   if (FlipScreenBody() != 0 || !WriteBackSurface(argv[1])) return 1;

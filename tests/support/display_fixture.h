@@ -18,6 +18,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_data.h"
 #include "log_fixture.h"
+#include "main_window.h"
 #include "test_window.h"
 
 class DisplayTest : public LogFileTest {
@@ -34,8 +35,7 @@ class DisplayTest : public LogFileTest {
     window_ = CreateTestWindow(640, 480);
     ASSERT_NE(window_, nullptr);
     PumpTestMessages();
-    g_window.mainWindow = window_;
-    g_window.windowMode = 1;
+    UseAsMainWindow(window_);
     BeforeInitDisplay();
     ASSERT_EQ(InitDisplay(), 0);
     PumpTestMessages();

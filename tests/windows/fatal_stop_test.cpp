@@ -28,6 +28,7 @@ int RunFatalStopChild(const char* folder, const char* which) {
     // Full screen at 640 x 480, which the virtual display cannot be set to.
     CoInitialize(nullptr);
     g_window.mainWindow = CreateTestWindow(640, 480);
+    g_window.active = 1;
     g_window.windowMode = 0;
     InitDisplay();
   }

@@ -58,11 +58,14 @@ std::uint32_t ScreenColor(int r, int g, int b) {
 }
 
 TEST_F(GraphStorageTest, GraphOwnsOneSurfaceOfItsSize) {
+  // The graph system keeps surfaces of its own (the default font's work surface).
+  const int surfaces = g_surface2D.header.count;
+  const int datas = g_surfaceData.header.count;
   const int graph = CreateGraph(20, 10, 1, 0);
   ASSERT_EQ(graph, 0x08000000);
   const Surface2D* piece = PieceOf(graph);
   ASSERT_NE(piece, nullptr);
-  EXPECT_EQ(GetGraphData(graph)->surfaceHandles[0], 0x28000000u);
+  EXPECT_EQ(GetGraphData(graph)->surfaceHandles[0] >> 27, static_cast<unsigned>(HANDLE_SURFACE2D));
   EXPECT_EQ(piece->owner, graph);
   EXPECT_EQ(piece->width, 20);
   EXPECT_EQ(piece->height, 10);
@@ -74,8 +77,8 @@ TEST_F(GraphStorageTest, GraphOwnsOneSurfaceOfItsSize) {
   EXPECT_EQ(data->height, 10);
 
   ASSERT_EQ(RemoveGraph(graph, 0), 0);
-  EXPECT_EQ(g_surface2D.header.count, 0);
-  EXPECT_EQ(g_surfaceData.header.count, 0);
+  EXPECT_EQ(g_surface2D.header.count, surfaces);
+  EXPECT_EQ(g_surfaceData.header.count, datas);
 }
 
 TEST_F(GraphStorageTest, SurfaceTablesWorkFromTheirStateAtLoad) {
@@ -98,6 +101,7 @@ TEST_F(GraphStorageTest, FailedStorageLeavesNoRecord) {
 }
 
 TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
+  const int datas = g_surfaceData.header.count;
   const int source = CreateGraph(40, 30, 1, 0);
   const int derived = DeriveGraph(10, 5, 100, 100, source);
   ASSERT_NE(derived, -1);
@@ -129,7 +133,7 @@ TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
   ASSERT_NE(DataOf(inner), nullptr);
   EXPECT_EQ(DataOf(inner)->references, 1);
   RemoveGraph(inner, 0);
-  EXPECT_EQ(g_surfaceData.header.count, 0);
+  EXPECT_EQ(g_surfaceData.header.count, datas);
 }
 
 TEST_F(GraphStorageTest, WrittenPicturesReadBackInTheScreenFormat) {

@@ -1,0 +1,90 @@
+// The body of ProcessMessage: the main window's message pump and the per-frame services; and the
+// wait of drawing and loading bodies while the application is inactive.
+#include <windows.h>
+
+#include "bodies.h"
+#include "draw2d/display.h"
+#include "graphics/graph.h"
+#include "graphics/graph_load.h"
+#include "input/input.h"
+#include "network/network.h"
+#include "sound/sound.h"
+#include "window.h"
+#include "window_state.h"
+
+namespace {
+
+// Dispatching stops counting a pass as busy after this many messages in one call, so that a
+// flood of messages cannot keep the pump from returning.
+constexpr int kMessagesPerCall = 5;
+
+// A screen-saver request at the head of the queue is taken first; then thread messages, then
+// the main window's.
+bool TakeMessage(MSG* message) {
+  if (PeekMessageA(message, nullptr, 0, 0, PM_NOREMOVE) && message->message == WM_SYSCOMMAND &&
+      (message->wParam & 0xFFF0) == SC_SCREENSAVE)
+    return PeekMessageA(message, message->hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
+  return PeekMessageA(message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE) ||
+         PeekMessageA(message, g_window.mainWindow, 0, 0, PM_REMOVE);
+}
+
+void RunInactiveServices() {
+  PumpNetWorkMessages(1);
+  if (CountHttpRequests() > 0) ProcessHttpRequests();
+  UpdateSound();
+  Sleep(1);
+}
+
+// While the application is inactive the pump keeps going until it is active again, a close was
+// requested or the quit flag is set; while active it returns after a pass that dispatched
+// nothing. On any thread but the main one it makes one pass.
+void PumpMessages() {
+  g_window.messageCount = 0;
+  bool previousPassEmpty = false;
+  for (;;) {
+    if ((g_window.active || g_window.closeRequested) && (previousPassEmpty || g_window.quit))
+      return;
+    bool passEmpty = true;
+    if (!g_window.active) Sleep(1);
+    MSG message;
+    while (TakeMessage(&message)) {
+      if (message.message == WM_ACTIVATEAPP) g_window.active = LOWORD(message.wParam) != 0;
+      if (g_window.quit) return;
+      if (message.message == WM_QUIT) g_window.quit = 1;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+      if (++g_window.messageCount >= kMessagesPerCall) break;
+      passEmpty = false;
+    }
+    if (!g_window.active) RunInactiveServices();
+    if (g_window.quit || GetCurrentThreadId() != g_window.mainThreadId) return;
+    previousPassEmpty = passEmpty;
+  }
+}
+
+}  // namespace
+
+int ProcessMessageBody() {
+  if (g_window.mainWindow) {
+    PumpMessages();
+    if (!g_window.windowMode) SetMouseCursorVisibleBody(g_window.cursorRequested);
+    UpdateSound();
+    CheckMusicStatus();
+    DrainKeyboardEvents();
+    PumpNetWorkMessages(1);
+    if (CountHttpRequests() > 0) ProcessHttpRequests();
+  }
+  return g_window.quit ? -1 : 0;
+}
+
+void WaitWhileInactive() {
+  // Without a main window there is no activation to wait for, and nothing could bring it.
+  if (g_window.active || !g_window.mainWindow) return;
+  while (ProcessMessageBody() == 0 && !g_window.active) {
+  }
+  if (!g_window.active || !g_graphSystem.initialised) return;
+  RestoreScreenSurfaces();
+  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
+       slot = NextHandleSlot(&g_graphTable, slot + 1))
+    RestoreLostGraph(HandleOfSlot(&g_graphTable, slot));
+}

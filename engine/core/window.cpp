@@ -1,0 +1,195 @@
+// The main window: its class, its styles in window and full-screen mode, its size, the change
+// of mode and the title.
+#include "window.h"
+
+#include <cstring>
+
+#include "bodies.h"
+#include "clock.h"
+#include "draw2d/display.h"
+#include "log.h"
+#include "window_state.h"
+
+namespace {
+
+// WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, and WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE.
+constexpr DWORD kWindowModeStyle = 0x80CA0000;
+constexpr DWORD kWindowModeExStyle = 0x300;
+constexpr DWORD kFullScreenStyle = WS_POPUP;
+constexpr DWORD kFullScreenExStyle = WS_EX_TOPMOST;
+constexpr unsigned int kDisplayChangeWaitMs = 2000;
+
+double WindowScale() {
+  if (g_window.windowScale <= 0.0) g_window.windowScale = 1.0;
+  return g_window.windowScale;
+}
+
+DWORD StyleForMode() {
+  if (!g_window.windowMode) return kFullScreenStyle;
+  return kWindowModeStyle | (g_window.visibleStyle ? WS_VISIBLE : 0);
+}
+
+DWORD ExStyleForMode() { return g_window.windowMode ? kWindowModeExStyle : kFullScreenExStyle; }
+
+// The window's outer rectangle for the current mode: in window mode the scaled client area grown
+// by the frame and centred on the desktop by the unscaled screen size.
+RECT WindowRectForMode() {
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  if (!g_window.windowMode) return RECT{0, 0, width, height};
+  const double scale = WindowScale();
+  RECT rect{0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale)};
+  AdjustWindowRectEx(&rect, kWindowModeStyle, TRUE, kWindowModeExStyle);
+  OffsetRect(&rect, (g_window.desktopWidth - width) / 2, (g_window.desktopHeight - height) / 2);
+  return rect;
+}
+
+}  // namespace
+
+void NoteClientRect() {
+  RECT client{0, 0, 0, 0};
+  GetClientRect(g_window.mainWindow, &client);
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  ClientToScreen(g_window.mainWindow, &corners[0]);
+  ClientToScreen(g_window.mainWindow, &corners[1]);
+  g_window.clientRect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+int RegisterMainWindowClass() {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = g_window.module;
+  windowClass.hIcon = LoadIconA(g_window.module, MAKEINTRESOURCEA(32512));
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  windowClass.lpszClassName = kWindowClassName;
+  return RegisterClassExA(&windowClass) ? 0 : -1;
+}
+
+int CreateMainWindow() {
+  const RECT rect = WindowRectForMode();
+  g_window.mainWindow =
+      CreateWindowExA(ExStyleForMode(), kWindowClassName, g_window.title, StyleForMode(),
+                      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                      nullptr, g_window.module, nullptr);
+  if (!g_window.mainWindow) return -1;
+  ShowWindow(g_window.mainWindow, SW_SHOW);
+  UpdateWindow(g_window.mainWindow);
+  return 0;
+}
+
+int ApplyWindowStyle() {
+  HWND window = g_window.mainWindow;
+  if (!window) return 0;
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  if (g_window.windowMode) {
+    WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
+    SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
+    RECT rect = WindowRectForMode();
+    SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, 0);
+    NoteClientRect();
+    // A frame wider than the gap to the desktop's edge would push the client area off it.
+    const int dx = g_window.clientRect.left < 0 ? -g_window.clientRect.left : 0;
+    const int dy = g_window.clientRect.top < 0 ? -g_window.clientRect.top : 0;
+    if (dx != 0 || dy != 0) {
+      OffsetRect(&rect, dx, dy);
+      OffsetRect(&g_window.clientRect, dx, dy);
+      SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+                   rect.bottom - rect.top, 0);
+    }
+    SetMouseCursorVisibleBody(1);
+  } else {
+    WriteLog("ウインドウスタイルをフルスクリーンモード用に変更します... ");
+    SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
+    g_window.clientRect = RECT{0, 0, width, height};
+    SetWindowPos(window, HWND_TOP, 0, 0, width, height, SWP_NOREDRAW);
+    SetMouseCursorVisibleBody(0);
+  }
+  WriteLog("完了\n");
+  SetActiveWindow(window);
+  PostMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 0);
+  return 0;
+}
+
+int FitWindow() {
+  HWND window = g_window.mainWindow;
+  if (!window) return 0;
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  const double scale = WindowScale();
+  const int clientWidth = static_cast<int>(width * scale);
+  const int clientHeight = static_cast<int>(height * scale);
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  MoveWindow(window, outer.left, outer.top,
+             outer.right - outer.left - client.right + clientWidth,
+             outer.bottom - outer.top - client.bottom + clientHeight, TRUE);
+  if (g_window.windowMode && !g_window.visibleStyle) {
+    g_window.visibleStyle = 1;
+    ApplyWindowStyle();
+  }
+  return 0;
+}
+
+int BringToForeground(HWND window, int topmost) {
+  const DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+  const DWORD ownThread = GetWindowThreadProcessId(window, nullptr);
+  const bool attached = foregroundThread != 0 && foregroundThread != ownThread &&
+                        AttachThreadInput(ownThread, foregroundThread, TRUE);
+  DWORD timeout = 0;
+  SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+  SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
+  SetForegroundWindow(window);
+  SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                        reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout)), 0);
+  if (attached) AttachThreadInput(ownThread, foregroundThread, FALSE);
+  if (topmost == 1)
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
+  return 0;
+}
+
+int ChangeWindowModeBody(int windowed) {
+  WriteLog("ChangeWindowMode実行 \n");
+  if (windowed == g_window.windowMode) return 0;
+  g_window.visibleStyle = 1;
+  g_window.windowMode = windowed;
+  WriteLog(windowed ? "ウインドウモードフラグが立てられました\n"
+                    : "ウインドウモードフラグが倒されました\n");
+  // Before the window exists the mode is only noted; the window is made in it later.
+  if (g_window.mainWindow == nullptr) return 0;
+
+  g_window.changingMode = 1;
+  g_window.displayChangeDone = 0;
+  ApplyWindowStyle();
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  const int result =
+      ApplyScreenMode(width, height, QueryScreenBitDepth(), 1, g_display.refreshRate);
+  // The display's change notice ends the wait; a change that left the desktop's mode as it was
+  // sends none, so the wait is bounded.
+  const unsigned int start = GetTimeMs();
+  while (ProcessMessageBody() == 0 && !g_window.displayChangeDone &&
+         GetTimeMs() - start < kDisplayChangeWaitMs) {
+  }
+  g_window.changingMode = 0;
+  return result;
+}
+
+int SetWindowTitleTextBody(const char* text) {
+  if (g_window.mainWindow != nullptr) SetWindowTextA(g_window.mainWindow, text);
+  std::strncpy(g_window.title, text, sizeof g_window.title - 1);
+  g_window.title[sizeof g_window.title - 1] = '\0';
+  return 0;
+}

@@ -1,0 +1,128 @@
+// Fonts: GDI fonts named by HANDLE_FONT handles, each with a glyph cache. The first time a
+// character of a font is drawn its glyph is rendered once into a cell of the cache; later drawings
+// copy the cell. The cache is a DIB section copied by software into locked surfaces, or a graph
+// kept in textures and drawn by the 3D side. Windows builds only; everything runs under the
+// library lock.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+
+#include <cstdint>
+
+#include "graphics/font_cache.h"
+#include "graphics/graph_image.h"
+#include "graphics/handle.h"
+
+constexpr int kFontSlotCount = 40;
+constexpr int kFontCellSlots = kFontCellMax + 1;  // the one after the last in use holds index -1
+constexpr int kFontBatchMax = 256;                // glyphs rendered by one batch
+
+struct FontLookupEntry;
+
+struct FontGlyphCell {
+  std::uint16_t inUse;
+  std::int16_t xOffset;  // the glyph origin's x
+  std::int16_t yOffset;  // tmAscent − the glyph origin's y
+  std::int16_t advance;
+  std::int32_t index;  // the cell's place in the cache, fixed
+  std::int16_t width, height;
+  FontLookupEntry* entry;  // the lookup entry pointing here
+};
+
+struct FontLookupEntry {
+  std::int32_t cached;  // 1 while the cell holds this character
+  FontGlyphCell* cell;
+};
+
+struct FontData {
+  HandleRecordHeader header;
+  std::int32_t* deletionFlag;
+  FontGlyphCell cells[kFontCellSlots];
+  FontLookupEntry lookup[65536];
+  std::int32_t nextCell;
+  std::int32_t cellCount;
+  HBITMAP cacheDib;
+  std::uint8_t* dibBits;
+  std::int32_t dibPitch;
+  HPALETTE dibPalette;
+  LOGPALETTE* paletteBlock;
+  char faceName[256];
+  std::int32_t thickness;
+  std::int32_t size;
+  std::int32_t cellHeight;
+  std::int32_t spacing;
+  std::int32_t cellWidth;
+  HFONT font;
+  std::int32_t fontType;
+  std::int32_t charSetIndex;
+  std::int32_t edgeSize;
+  std::int32_t cacheWidth, cacheHeight;
+  std::int32_t cellsPerColumn;
+  std::int32_t workSurface;         // HANDLE_SURFACE2D, -1 none
+  std::int32_t workSurfaceMissing;  // its deletion flag
+  std::int32_t cacheGraph;
+  std::int32_t edgeCacheGraph;
+  std::int32_t cacheGraphMissing;  // its deletion flag
+  GraphImage workImage;
+  std::int32_t textureCache;
+};
+
+using FontTable = HandleTable<FontData, HANDLE_FONT>;
+extern FontTable g_fontTable;
+
+// The character set index a font takes by default: 2 on a Korean OEM code page, else 1.
+int DefaultCharSetIndex();
+
+// -1 for size, thickness, type, character set, edge size, slot or check number takes the
+// default; a null face the system's.
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
+                       int charSetIndex, int edgeSize, int slot, int checkNumber);
+int RemoveFontHandle(int handle);
+// Deletes every font without making the default font again.
+int RemoveAllFontHandles();
+// The font set-up: every font deleted, the default font made again with its settings.
+int ResetFontHandles();
+// After a restore: every font made again in its slot with its check number, so handles stay.
+int RecreateAllFonts();
+FontData* GetFontData(int handle);
+int IsFontHandle(int handle);
+int SetFontSpacing(int spacing, int handle);
+// faceName, when given, receives 256 bytes.
+int GetFontInfo(int handle, char* faceName, int* size, int* thickness);
+int QueryFontSize(int handle);
+int SetFontDeletionFlag(int handle, std::int32_t* flag);
+int ClearFontCache(int handle);
+int PrepareFontCache(int handle);
+
+// Renders the glyphs of count 3-byte codes into cells; returns the last cell filled.
+FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes);
+
+// Draws (draw 1) or measures (draw 0) a string; returns its width (the sum of advances and
+// spacing), 0 for an empty string, -1 on failure. size receives (width, cell height), turned
+// round for vertical text. length -1 takes the whole string.
+int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t color,
+                        IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
+                        const RECT* clip, int bitDepth, int transparent, int handle,
+                        std::uint32_t edgeColor, int length, int vertical, SIZE* size);
+int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
+                      std::uint32_t edgeColor, int vertical);
+
+// The default font (its settings live in the graph-system state).
+void SetDefaultFontSettings();
+int RefreshDefaultFont();
+int SetDefaultFontSize(int size, int thickness);
+
+// A mode change keeps the default font's face, size and thickness across the rebuild.
+struct DefaultFontMemo {
+  int kept;
+  char faceName[256];
+  int size, thickness;
+};
+void RememberDefaultFont(DefaultFontMemo* memo);
+void RemakeDefaultFont(const DefaultFontMemo* memo);
+
+// The texture cache, filled by the 3D side.
+int TextureFontCacheUsable();
+int RenderGlyphToTexture(FontData* font, FontGlyphCell* cell, std::uint16_t code);
+int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y, int vertical,
+                         std::uint32_t color, std::uint32_t edgeColor);

@@ -1,0 +1,189 @@
+// Measuring strings and copying their cached glyphs into surfaces, and the drawing of a string
+// with a font over the draw target.
+#include <algorithm>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/log.h"
+#include "core/window.h"
+#include "draw2d/color_format.h"
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/draw_string.h"
+#include "draw3d/direct3d.h"
+#include "graphics/font.h"
+#include "graphics/graph.h"
+
+namespace {
+
+// The codes of one batch of new glyphs, shared by every font.
+std::uint8_t g_glyphBatch[kFontBatchMax * 3];
+
+// Calls visit(character) for each character of the first `length` bytes of text.
+template <typename Visit>
+void ForEachFontChar(const char* text, int length, int charSetIndex, Visit visit) {
+  int position = 0;
+  FontChar c{};
+  while (position < length && SplitFontString(text + position, length - position, charSetIndex,
+                                              &c, 1) == 1) {
+    visit(c);
+    position += c.bytes[1] ? 2 : 1;
+  }
+}
+
+std::uint32_t Brighten(std::uint32_t color) {
+  const std::uint32_t b = g_drawState.brightness & 0xFFFFFF;
+  if (b == 0xFFFFFF) return color;
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  SplitColorInFormat(&g_screenColorFormat, color, &red, &green, &blue);
+  return MakeColorInFormat(&g_screenColorFormat, red * static_cast<int>((b >> 16) & 0xFF) / 255,
+                           green * static_cast<int>((b >> 8) & 0xFF) / 255,
+                           blue * static_cast<int>(b & 0xFF) / 255);
+}
+
+// The cell of the character, rendered now when the cache lost it.
+const FontGlyphCell* CellOf(FontData* font, int handle, const FontChar& c) {
+  const FontLookupEntry& entry = font->lookup[c.code];
+  if (entry.cached) return entry.cell;
+  const FontGlyphCell* cell = RenderGlyphs(handle, 1, c.bytes);
+  if (!cell) FatalStop("テキストキャッシュの作成に失敗しました");
+  return cell;
+}
+
+// Renders, in one batch, the characters of the string the cache does not hold: at most 256, and
+// fewer than the cells, so that the batch never evicts its own glyphs.
+void RenderMissingGlyphs(FontData* font, int handle, const char* text, int length) {
+  const int limit = std::min(kFontBatchMax, font->cellCount - 1);
+  int count = 0;
+  ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
+    if (count >= limit || font->lookup[c.code].cached) return;
+    for (int i = 0; i < count; ++i)
+      if (std::memcmp(g_glyphBatch + i * 3, c.bytes, 3) == 0) return;
+    std::memcpy(g_glyphBatch + count * 3, c.bytes, 3);
+    ++count;
+  });
+  if (count > 0) RenderGlyphs(handle, count, g_glyphBatch);
+}
+
+struct FontCall {
+  int handle;
+  int vertical;
+};
+
+// The 2D string path's view of a font: the box of vertical text is turned round.
+int StringDrawThroughFont(void* call, int draw, int x, int y, const char* text,
+                          std::uint32_t color, IDirectDrawSurface7* surface, std::uint8_t* alpha,
+                          int alphaPitch, const RECT* clip, std::uint32_t edgeColor,
+                          int* height) {
+  const auto* c = static_cast<const FontCall*>(call);
+  SIZE size{0, 0};
+  const int width = FontCacheStringDraw(draw, x, y, text, color, surface, alpha, alphaPitch, clip,
+                                        g_screenColorFormat.ColorBitDepth, 1, c->handle,
+                                        edgeColor, -1, c->vertical, &size);
+  if (width == -1) return -1;
+  if (height) *height = size.cy;
+  return c->vertical ? size.cx : width;
+}
+
+}  // namespace
+
+int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t color,
+                        IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
+                        const RECT* clip, int bitDepth, int transparent, int handle,
+                        std::uint32_t edgeColor, int length, int vertical, SIZE* size) {
+  if (!g_display.directDraw) return -1;
+  FontData* font = GetFontData(handle);
+  if (!font) return -1;
+  color = Brighten(color);
+  edgeColor = Brighten(edgeColor);
+  if (size) *size = SIZE{0, 0};
+  if (!text || !text[0]) return 0;
+  const int whole = static_cast<int>(std::strlen(text));
+  if (length < 0 || length > whole) length = whole;
+
+  RenderMissingGlyphs(font, handle, text, length);
+
+  int width = 0;
+  if (!draw) {
+    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
+      width += CellOf(font, handle, c)->advance + font->spacing;
+    });
+  } else if (font->textureCache) {
+    int failed = 0;
+    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
+      const FontGlyphCell* cell = CellOf(font, handle, c);
+      if (!IsFontSpace(c.code) && cell->width && cell->height &&
+          DrawGlyphFromTexture(font, cell, vertical ? x : x + width, vertical ? y + width : y,
+                               vertical, color, edgeColor) == -1)
+        failed = 1;
+      width += cell->advance + font->spacing;
+    });
+    if (failed) return -1;
+  } else {
+    if (!surface) return -1;
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr)))
+      FatalStop("描画先サーフェスのロックに失敗しました in FontCacheStringDraw");
+    const int depth =
+        desc.ddpfPixelFormat.dwRGBBitCount ? static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount)
+                                           : bitDepth;
+    FontGlyphTarget target{static_cast<std::uint8_t*>(desc.lpSurface),
+                           static_cast<int>(desc.lPitch),
+                           depth,
+                           &g_screenColorFormat,
+                           alpha,
+                           alphaPitch,
+                           0,
+                           0,
+                           static_cast<int>(desc.dwWidth),
+                           static_cast<int>(desc.dwHeight)};
+    if (clip) {
+      target.clipLeft = std::max<int>(target.clipLeft, clip->left);
+      target.clipTop = std::max<int>(target.clipTop, clip->top);
+      target.clipRight = std::min<int>(target.clipRight, clip->right);
+      target.clipBottom = std::min<int>(target.clipBottom, clip->bottom);
+    }
+    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
+      const FontGlyphCell* cell = CellOf(font, handle, c);
+      if (!IsFontSpace(c.code) && cell->width > 0 && cell->height > 0) {
+        const FontGlyphSource glyph{
+            font->dibBits,
+            font->dibPitch,
+            font->fontType,
+            FontCellLeft(cell->index, font->cellsPerColumn, font->cellWidth),
+            FontCellTop(cell->index, font->cellsPerColumn, font->cellWidth),
+            cell->width,
+            cell->height};
+        if (vertical)
+          ComposeFontGlyph(glyph, target, x + font->cellHeight - cell->yOffset - cell->height,
+                           y + width + cell->xOffset, 1, color, edgeColor, transparent);
+        else
+          ComposeFontGlyph(glyph, target, x + width + cell->xOffset, y + cell->yOffset, 0, color,
+                           edgeColor, transparent);
+      }
+      width += cell->advance + font->spacing;
+    });
+    surface->Unlock(nullptr);
+  }
+  if (size) *size = vertical ? SIZE{font->cellHeight, width} : SIZE{width, font->cellHeight};
+  return width;
+}
+
+int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
+                      std::uint32_t edgeColor, int vertical) {
+  if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
+  const FontData* font = GetFontData(handle);
+  if (!font) return WriteLog("フォントハンドル値が異常です\n");
+  WaitWhileInactive();
+  // Fonts kept in textures are the 3D side's to draw.
+  if (g_graphSystem.drawing3D && g_graphSystem.settings.useTextures && font->textureCache)
+    return DrawString3D(x, y, text, color, edgeColor) == -1 ? -1 : 0;
+  if (PrepareFontCache(handle) == -1) return -1;
+  FontCall call{handle, vertical};
+  const StringFont2D view{font->textureCache, (font->fontType & kFontAntialiasBit) ? 1 : 0,
+                          font->workSurface, StringDrawThroughFont, &call};
+  return DrawString2D(x, y, text, color, edgeColor, view);
+}

@@ -1,0 +1,158 @@
+// Rendering glyphs into the cells of a font's cache: GetGlyphOutlineA's graded bitmaps for the
+// anti-aliased types, TextOutA into the DIB for the others.
+#include <algorithm>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/memory.h"
+#include "graphics/font.h"
+
+namespace {
+
+const MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+// GDI wants a double-byte character with its lead byte in the high half.
+UINT GdiCharCode(const std::uint8_t* bytes) {
+  return bytes[1] ? static_cast<UINT>((bytes[0] << 8) | bytes[1]) : bytes[0];
+}
+
+// Takes the next cell for the character, dropping what it held before.
+FontGlyphCell* TakeCell(FontData* font, const std::uint8_t* bytes) {
+  FontGlyphCell* cell = &font->cells[font->nextCell];
+  if (cell->inUse && cell->entry) {
+    cell->entry->cached = 0;
+    cell->entry->cell = nullptr;
+  }
+  FontLookupEntry* entry = &font->lookup[bytes[0] | (bytes[1] << 8)];
+  entry->cell = cell;
+  entry->cached = 1;
+  cell->entry = entry;
+  cell->inUse = 1;
+  cell->xOffset = cell->yOffset = cell->advance = cell->width = cell->height = 0;
+  return cell;
+}
+
+// A graded glyph into a DIB cell of type 2 or 3, its top-left `inset` pixels into the cell.
+void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
+                       const std::uint8_t* bytes, std::uint8_t* cellBits, int inset) {
+  const bool wide = font->fontType & kFontEdgeBit;  // type 3 keeps 16 bits a pixel
+  const int pixelBytes = wide ? 2 : 1;
+  for (int y = 0; y < font->cellWidth; ++y)
+    std::memset(cellBits + y * font->dibPitch, 0,
+                static_cast<std::size_t>(font->cellWidth) * pixelBytes);
+
+  GLYPHMETRICS gm{};
+  const UINT code = GdiCharCode(bytes);
+  const std::uint16_t key = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  if (IsFontSpace(key)) {
+    GetGlyphOutlineA(dc, code, GGO_METRICS, &gm, 0, nullptr, &kIdentity);
+    cell->advance = gm.gmCellIncX;
+    return;
+  }
+  const DWORD size = GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, 0, nullptr, &kIdentity);
+  if (size == GDI_ERROR) FatalStop("GetGlyphOutline 関数が失敗しました");
+  cell->advance = gm.gmCellIncX;
+  cell->xOffset = static_cast<std::int16_t>(gm.gmptGlyphOrigin.x);
+  cell->yOffset = static_cast<std::int16_t>(metrics.tmAscent - gm.gmptGlyphOrigin.y);
+  if (size == 0) return;  // nothing to see (a control character)
+
+  const int pitch = (static_cast<int>(gm.gmBlackBoxX) + 3) & ~3;
+  const std::size_t bufferSize = size + static_cast<std::size_t>(pitch) * 2;
+  auto* buffer = static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(bufferSize));
+  if (!buffer) FatalStop("アンチエイリアス文字取得用バッファの確保に失敗しました");
+  if (GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, size, buffer, &kIdentity) == GDI_ERROR)
+    FatalStop("GetGlyphOutline 関数が失敗しました");
+  // A glyph wider or taller than the cell keeps what fits.
+  const int room = font->cellWidth - 2 * inset;
+  const int width = std::min(static_cast<int>(gm.gmBlackBoxX), room);
+  const int height = std::min(static_cast<int>(gm.gmBlackBoxY), room);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t v = FontCoverageValue(buffer[y * pitch + x]);
+      std::uint8_t* p = cellBits + (y + inset) * font->dibPitch + (x + inset) * pixelBytes;
+      p[0] = v;  // type 3: the low byte
+    }
+  FreeTracked(buffer);
+  cell->width = static_cast<std::int16_t>(width);
+  cell->height = static_cast<std::int16_t>(height);
+  if (wide)
+    MarkCellEdges16(reinterpret_cast<std::uint16_t*>(cellBits), font->dibPitch / 2,
+                    width + 2 * inset, height + 2 * inset, font->edgeSize);
+}
+
+// A glyph of type 0 or 1 written by GDI into the DIB cell at (left, top).
+void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, const std::uint8_t* bytes,
+                     int left, int top, int inset) {
+  const int length = bytes[1] ? 2 : 1;
+  const char* text = reinterpret_cast<const char*>(bytes);
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, text, length, &extent);
+  // The whole cell is painted with the background, so nothing of the glyph it held stays.
+  const RECT box{left, top, left + font->cellWidth, top + font->cellWidth};
+  ExtTextOutA(dc, left + inset, top + inset, ETO_OPAQUE | ETO_CLIPPED, &box, text,
+              static_cast<UINT>(length), nullptr);
+  GdiFlush();
+  const int room = font->cellWidth - 2 * inset;
+  cell->advance = static_cast<std::int16_t>(extent.cx);
+  cell->width = static_cast<std::int16_t>(std::min<int>(extent.cx, room));
+  cell->height = static_cast<std::int16_t>(std::min<int>(extent.cy, room));
+  if (font->fontType & kFontEdgeBit)
+    MarkCellEdges8(font->dibBits + top * font->dibPitch + left, font->dibPitch,
+                   cell->width + 2 * inset, cell->height + 2 * inset, font->edgeSize);
+}
+
+}  // namespace
+
+FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes) {
+  FontData* font = GetFontData(handle);
+  if (!font || count <= 0 || font->cellCount <= 0) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) FatalStop("テキストキャッシュサーフェスのＤＣの取得に失敗しました");
+  HGDIOBJ oldBitmap = font->cacheDib ? SelectObject(dc, font->cacheDib) : nullptr;
+  HGDIOBJ oldFont = SelectObject(dc, font->font);
+  HPALETTE oldPalette = font->dibPalette ? SelectPalette(dc, font->dibPalette, FALSE) : nullptr;
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  if (!font->textureCache) {
+    // The colour table's white is index 1 of the 1-bit DIB and index 3 of the 8-bit one, its
+    // blue index 1.
+    SetTextColor(dc, font->fontType == 1 || font->fontType == 0 ? RGB(255, 255, 255)
+                                                               : RGB(0, 0, 255));
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+  }
+  const int inset = (font->fontType & kFontEdgeBit) ? font->edgeSize : 0;
+
+  FontGlyphCell* cell = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* bytes = codes + i * 3;
+    cell = TakeCell(font, bytes);
+    if (font->textureCache) {
+      RenderGlyphToTexture(font, cell, static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+    } else {
+      const int left = FontCellLeft(cell->index, font->cellsPerColumn, font->cellWidth);
+      const int top = FontCellTop(cell->index, font->cellsPerColumn, font->cellWidth);
+      if (font->fontType & kFontAntialiasBit) {
+        const int pixelBytes = (font->fontType & kFontEdgeBit) ? 2 : 1;
+        RenderGradedGlyph(font, dc, metrics, cell, bytes,
+                          font->dibBits + top * font->dibPitch + left * pixelBytes, inset);
+      } else {
+        RenderTextGlyph(font, dc, cell, bytes, left, top, inset);
+      }
+    }
+    if (font->fontType & kFontEdgeBit) {
+      cell->advance = static_cast<std::int16_t>(cell->advance + 2 * inset);
+      if (cell->width || cell->height) {
+        cell->width = static_cast<std::int16_t>(cell->width + 2 * inset);
+        cell->height = static_cast<std::int16_t>(cell->height + 2 * inset);
+      }
+    }
+    font->nextCell = (font->nextCell + 1) % font->cellCount;
+  }
+
+  if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+  SelectObject(dc, oldFont);
+  if (oldBitmap) SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  return cell;
+}

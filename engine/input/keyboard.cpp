@@ -1,0 +1,276 @@
+// DirectInput: the object, the system keyboard and the pads; CheckKeyDown.
+#include <cstring>
+
+#include "core/bodies.h"
+#include "core/fatal.h"
+#include "core/log.h"
+#include "core/window.h"
+#include "core/window_state.h"
+#include "input/input.h"
+#include "input/input_state.h"
+#include "input/key_tables.h"
+
+InputState g_input;
+
+namespace {
+
+constexpr const char* kKeyboardDeviceFailed = "キーボードデバイスの取得に失敗しました";
+
+// The device buffer holds this many keyboard events between two drains.
+constexpr DWORD kKeyboardBufferEvents = 100;
+// Events taken per GetDeviceData call while draining.
+constexpr DWORD kDrainBatch = 5;
+
+static_assert(sizeof(DIDEVICEOBJECTDATA_DX3) == 16, "DirectInput 7 object data is 16 bytes");
+
+template <typename Interface>
+void ReleaseAndClear(Interface*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+bool EventSignalled(HANDLE event) {
+  return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+bool NotificationSet(HRESULT result) { return result == DI_OK || result == DI_POLLEDDEVICE; }
+
+// Pads, keyboard and object, each cleared as it goes.
+void ReleaseInputObjects() {
+  for (int i = 0; i < g_input.padCount; ++i) {
+    InputPad& pad = g_input.pads[i];
+    pad.device->Unacquire();
+    pad.device->SetEventNotification(nullptr);
+    ReleaseAndClear(pad.device);
+    if (pad.event) CloseHandle(pad.event);
+    pad.event = nullptr;
+  }
+  g_input.padCount = 0;
+  if (g_input.keyboard) {
+    g_input.keyboard->Unacquire();
+    ReleaseAndClear(g_input.keyboard);
+  }
+  if (g_input.keyboardEvent) CloseHandle(g_input.keyboardEvent);
+  g_input.keyboardEvent = nullptr;
+  ReleaseAndClear(g_input.directInput);
+}
+
+// Everything is released before the stop, so that the shut-down it runs finds input already
+// taken down.
+[[noreturn]] void StopForKeyboard(const char* message) {
+  ReleaseInputObjects();
+  FatalStop(message);
+}
+
+HRESULT SetAxisProperty(IDirectInputDevice7A* device, REFGUID property, DWORD axis, long value,
+                        long maximum, bool range) {
+  if (range) {
+    DIPROPRANGE prop{};
+    prop.diph.dwSize = sizeof prop;
+    prop.diph.dwHeaderSize = sizeof prop.diph;
+    prop.diph.dwObj = axis;
+    prop.diph.dwHow = DIPH_BYOFFSET;
+    prop.lMin = value;
+    prop.lMax = maximum;
+    return device->SetProperty(property, &prop.diph);
+  }
+  DIPROPDWORD prop{};
+  prop.diph.dwSize = sizeof prop;
+  prop.diph.dwHeaderSize = sizeof prop.diph;
+  prop.diph.dwObj = axis;
+  prop.diph.dwHow = DIPH_BYOFFSET;
+  prop.dwData = static_cast<DWORD>(value);
+  return device->SetProperty(property, &prop.diph);
+}
+
+// A pad that cannot be prepared is released with its message and skipped.
+BOOL SkipPad(IDirectInputDevice7A* device, const char* message) {
+  device->Release();
+  WriteLog(message);
+  return DIENUM_CONTINUE;
+}
+
+BOOL CALLBACK AddPad(LPCDIDEVICEINSTANCEA instance, LPVOID) {
+  WriteLog("入力装置を見つけました\n");
+  IDirectInputDevice7A* device = nullptr;
+  if (FAILED(g_input.directInput->CreateDeviceEx(instance->guidInstance, IID_IDirectInputDevice7A,
+                                                 reinterpret_cast<void**>(&device), nullptr)) ||
+      !device) {
+    WriteLog("入力装置の取得に失敗しました\n");
+    return DIENUM_CONTINUE;
+  }
+
+  DIDEVICEINSTANCEA info{};
+  info.dwSize = sizeof info;
+  device->GetDeviceInfo(&info);
+  LogIndent();
+  WriteLogFormat("デバイスの登録名:%s", info.tszInstanceName);
+  WriteLogFormat("デバイスの製品登録名:%s", info.tszProductName);
+  LogUnindent();
+
+  if (FAILED(device->SetDataFormat(&c_dfDIJoystick)))
+    return SkipPad(device, "ジョイパッドデバイスではありませんでした、又は設定に失敗しました\n");
+  if (FAILED(device->SetCooperativeLevel(g_window.mainWindow,
+                                         DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
+    return SkipPad(device, "ジョイパッドデバイスの協調レベルの設定に失敗しました\n");
+  if (FAILED(SetAxisProperty(device, DIPROP_RANGE, DIJOFS_X, -1000, 1000, true)))
+    return SkipPad(device, "ジョイパッドデバイスのＸ軸関係の設定に失敗しました\n");
+  if (FAILED(SetAxisProperty(device, DIPROP_RANGE, DIJOFS_Y, -1000, 1000, true)))
+    return SkipPad(device, "ジョイパッドデバイスのＹ軸関係の設定に失敗しました\n");
+  // A quarter of the range around the centre reads as the centre.
+  if (FAILED(SetAxisProperty(device, DIPROP_DEADZONE, DIJOFS_X, 2500, 0, false)))
+    return SkipPad(device, "ジョイパッドデバイスのＸ軸の無効ゾーンの設定に失敗しました\n");
+  if (FAILED(SetAxisProperty(device, DIPROP_DEADZONE, DIJOFS_Y, 2500, 0, false)))
+    return SkipPad(device, "ジョイパッドデバイスのＹ軸の無効ゾーンの設定に失敗しました\n");
+
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!NotificationSet(device->SetEventNotification(event))) {
+    device->Release();
+    if (event) CloseHandle(event);
+    WriteLog("ジョイパッドイベントのセットアップが失敗しました\n");
+    return DIENUM_CONTINUE;
+  }
+
+  device->Acquire();
+  InputPad& pad = g_input.pads[g_input.padCount];
+  pad.device = device;
+  pad.event = event;
+  std::memset(&pad.state, 0, sizeof pad.state);
+  ++g_input.padCount;
+  WriteLog("ジョイパッドの追加は正常に終了しました\n");
+  return g_input.padCount >= kMaxPads ? DIENUM_STOP : DIENUM_CONTINUE;
+}
+
+}  // namespace
+
+void EnumeratePads() {
+  g_input.padCount = 0;
+  g_input.directInput->EnumDevices(DIDEVTYPE_JOYSTICK, AddPad, nullptr, DIEDFL_ATTACHEDONLY);
+}
+
+int InitInput() {
+  if (g_input.directInput) return 0;
+
+  std::memset(&g_input, 0, sizeof g_input);
+  WriteLog("DirectInput関係初期化処理\n");
+  LogIndent();
+
+  WriteLog("DirectInputオブジェクトの取得中... ");
+  if (FAILED(CoCreateInstance(CLSID_DirectInput, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IDirectInput7A,
+                              reinterpret_cast<void**>(&g_input.directInput))) ||
+      !g_input.directInput) {
+    g_input.directInput = nullptr;
+    WriteLog("取得に失敗\n");
+    LogUnindent();
+    return -1;
+  }
+  WriteLog("成功\n");
+  LogIndent();
+  WriteLog("引き続き初期化処理... ");
+  if (FAILED(g_input.directInput->Initialize(GetModuleHandleA(nullptr), 0x700))) {
+    WriteLog("初期化に失敗\n");
+    ReleaseAndClear(g_input.directInput);
+    LogUnindent();
+    LogUnindent();
+    return -1;
+  }
+  WriteLog("初期化成功\n");
+  LogUnindent();
+
+  BringWindowToTop(g_window.mainWindow);
+  ProcessMessageBody();
+
+  WriteLog("ジョイパッドの初期化... \n");
+  EnumeratePads();
+  WriteLog("ジョイパッドの初期化は正常に終了しました\n");
+
+  WriteLog("キーボードデバイスの初期化... ");
+  if (FAILED(g_input.directInput->CreateDeviceEx(GUID_SysKeyboard, IID_IDirectInputDevice7A,
+                                                 reinterpret_cast<void**>(&g_input.keyboard),
+                                                 nullptr)) ||
+      !g_input.keyboard) {
+    g_input.keyboard = nullptr;
+    StopForKeyboard(kKeyboardDeviceFailed);
+  }
+  if (FAILED(g_input.keyboard->SetDataFormat(&c_dfDIKeyboard)))
+    StopForKeyboard("キーボードデバイスのデータ形式の設定に失敗しました");
+  if (FAILED(g_input.keyboard->SetCooperativeLevel(g_window.mainWindow,
+                                                   DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
+    StopForKeyboard("キーボードデバイスの協調レベルの設定に失敗しました");
+
+  DIPROPDWORD bufferSize{};
+  bufferSize.diph.dwSize = sizeof bufferSize;
+  bufferSize.diph.dwHeaderSize = sizeof bufferSize.diph;
+  bufferSize.diph.dwObj = 0;
+  bufferSize.diph.dwHow = DIPH_DEVICE;
+  bufferSize.dwData = kKeyboardBufferEvents;
+  if (FAILED(g_input.keyboard->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph)))
+    WriteLog("キーボードのプロパティ設定に失敗しました\n");
+
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!NotificationSet(g_input.keyboard->SetEventNotification(event))) {
+    // Read by the clock from now on; the first read acquires the device.
+    if (event) CloseHandle(event);
+    WriteLog("キーボードイベントのセットアップが失敗しました\n");
+    LogUnindent();
+    return 1;
+  }
+  g_input.keyboardEvent = event;
+  if (FAILED(g_input.keyboard->Acquire()) && FAILED(g_input.keyboard->Acquire()))
+    StopForKeyboard(kKeyboardDeviceFailed);
+
+  WriteLog("初期化成功\n");
+  g_input.lastPollTime = timeGetTime();
+  LogUnindent();
+  WriteLog("DirectInput 関連の初期化は正常に終了しました\n");
+  return 0;
+}
+
+int EndInput() {
+  if (!g_input.directInput) return 0;
+  WriteLog("DirectInput 関連の終了処理... 完了\n");
+  ReleaseInputObjects();
+  return 0;
+}
+
+int RefreshKeyState() {
+  if (!g_input.keyboard) {
+    unsigned char virtualKeyState[256];
+    if (!GetKeyboardState(virtualKeyState)) std::memset(virtualKeyState, 0, sizeof virtualKeyState);
+    MapVirtualKeyState(virtualKeyState, g_input.keyState);
+    return 1;
+  }
+
+  const DWORD now = timeGetTime();
+  if (now == g_input.lastPollTime && !EventSignalled(g_input.keyboardEvent)) return 0;
+
+  if (FAILED(g_input.keyboard->GetDeviceState(sizeof g_input.keyState, g_input.keyState))) {
+    if (FAILED(g_input.keyboard->Acquire())) return 0;
+    if (FAILED(g_input.keyboard->GetDeviceState(sizeof g_input.keyState, g_input.keyState)))
+      return 0;
+  }
+  g_input.lastPollTime = now;
+  if (EventSignalled(g_input.keyboardEvent)) ResetEvent(g_input.keyboardEvent);
+  return 1;
+}
+
+int CheckKeyDownBody(int key) {
+  WaitWhileInactive();
+  if (!g_input.directInput && !g_window.closeRequested) return InitInput();
+  // Codes outside the 256-byte state are never down.
+  if (key < 0 || key > 255) return 0;
+  RefreshKeyState();
+  return (g_input.keyState[key] & 0x80) ? 1 : 0;
+}
+
+void DrainKeyboardEvents() {
+  if (!g_input.keyboard) return;
+  DIDEVICEOBJECTDATA_DX3 events[kDrainBatch];
+  for (;;) {
+    DWORD count = kDrainBatch;
+    const HRESULT result = g_input.keyboard->GetDeviceData(
+        sizeof events[0], reinterpret_cast<LPDIDEVICEOBJECTDATA>(events), &count, 0);
+    if (FAILED(result) || count != kDrainBatch) return;
+  }
+}

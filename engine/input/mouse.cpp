@@ -1,0 +1,63 @@
+// The mouse: position, buttons and the cursor's visibility.
+#include <windows.h>
+
+#include "core/bodies.h"
+#include "core/window_state.h"
+#include "input/input.h"
+#include "input/key_tables.h"
+
+namespace {
+
+void HideCursorCompletely() {
+  while (ShowCursor(FALSE) >= 0) {
+  }
+}
+
+}  // namespace
+
+int GetMousePosBody(int* x, int* y) {
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  int mouseX = cursor.x;
+  int mouseY = cursor.y;
+  if (g_window.windowMode) {
+    const double scale = g_window.windowScale > 0 ? g_window.windowScale : 1.0;
+    // Conversion to int cuts toward zero, also above and left of the client area.
+    mouseX = static_cast<int>((cursor.x - g_window.clientRect.left) / scale);
+    mouseY = static_cast<int>((cursor.y - g_window.clientRect.top) / scale);
+  }
+  if (x) *x = mouseX;
+  if (y) *y = mouseY;
+  return 0;
+}
+
+int GetMouseButtonsBody() {
+  unsigned char keys[256] = {};
+  GetKeyboardState(keys);
+  return ((keys[kVkLButton] & 0x80) ? 1 : 0) | ((keys[kVkRButton] & 0x80) ? 2 : 0) |
+         ((keys[kVkMButton] & 0x80) ? 4 : 0);
+}
+
+int SetMouseCursorVisibleBody(int visible) {
+  g_window.cursorRequested = visible;
+  const int wanted = visible == 1 ? 1 : 0;
+  if (wanted == g_window.cursorApplied) return 0;
+  if (wanted) {
+    while (ShowCursor(TRUE) < 0) {
+    }
+  } else {
+    HideCursorCompletely();
+  }
+  // The window procedure applies the cursor itself on this message.
+  if (g_window.mainWindow)
+    PostMessageA(g_window.mainWindow, WM_SETCURSOR,
+                 reinterpret_cast<WPARAM>(g_window.mainWindow), 0);
+  g_window.cursorApplied = wanted;
+  return 0;
+}
+
+void KeepCursorHidden() {
+  if (g_window.cursorApplied) return;
+  SetCursor(nullptr);
+  HideCursorCompletely();
+}

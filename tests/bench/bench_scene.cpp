@@ -1,0 +1,173 @@
+// The viewer's two costs under Wine, each beside a bound measured in the same run:
+//  - loading the 64 frames of scene 6 (read, LZS decode, picture decode, graph creation and pixel
+//    transfer) beside only reading and decoding the same files;
+//  - one pass of the viewer (background and frame, two strings, messages, flip) in CPU time of
+//    the main thread, beside copying the same bytes with memcpy.
+// Run it with cmake/wine-run.sh from build/win64/app, beside the generated "data" folder.
+// Prints figures; asserts nothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "core/lock.h"
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "graphics/graph_image.h"
+#include "lzs.h"
+#include "pelto.h"
+#include "viewer.h"
+
+namespace {
+
+double NowMs() {
+  LARGE_INTEGER counter;
+  LARGE_INTEGER frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+// Reads and decodes the frames without making graphs: the bare cost of a load.
+double BareLoadMs() {
+  const double start = NowMs();
+  for (int v = 1; v <= 8; ++v) {
+    for (int h = 1; h <= 8; ++h) {
+      char name[64];
+      std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
+      std::FILE* file = std::fopen(name, "rb");
+      if (!file) continue;
+      std::vector<unsigned char> packed(1 << 20);
+      packed.resize(std::fread(packed.data(), 1, packed.size(), file));
+      std::fclose(file);
+      const std::int64_t size = DecodeLzs(packed.data(), packed.size(), nullptr);
+      if (size < 0) continue;
+      std::vector<unsigned char> picture(static_cast<std::size_t>(size));
+      DecodeLzs(packed.data(), packed.size(), picture.data());
+      GraphImage image{};
+      if (LoadGraphImage(nullptr, picture.data(), static_cast<std::int32_t>(size), 1, 0, &image) ==
+          0)
+        FreeGraphImage(&image);
+    }
+  }
+  return NowMs() - start;
+}
+
+double SceneLoadMs(int frames[kSceneFrameCount]) {
+  const double start = NowMs();
+  LoadSceneFrames(frames, 6);
+  return NowMs() - start;
+}
+
+double PassCpuMs(const int frames[kSceneFrameCount], int background, int passes) {
+  const double start = ThreadCpuMs();
+  for (int i = 0; i < passes; ++i) {
+    DrawSceneFrame(6, frames, background);
+    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
+              MakeColor(255, 255, 255), 0);
+    PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
+    ProcessMessage();
+    FlipScreen();
+  }
+  return (ThreadCpuMs() - start) / passes;
+}
+
+// Where a pass's time goes: each step of it alone, repeated.
+void PrintPassSteps(const int frames[kSceneFrameCount], int background, int passes) {
+  const struct {
+    const char* name;
+    void (*run)(const int*, int);
+  } steps[] = {
+      {"background", [](const int*, int b) { PutGraph(0, 0, b, 0); }},
+      {"frame", [](const int* f, int) { PutGraph(119, 89, f[27], 0); }},
+      {"two strings",
+       [](const int*, int) {
+         PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
+                   MakeColor(255, 255, 255), 0);
+         PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
+       }},
+      {"messages", [](const int*, int) { ProcessMessage(); }},
+      {"flip", [](const int*, int) { FlipScreen(); }},
+  };
+  for (const auto& step : steps) {
+    const double start = ThreadCpuMs();
+    for (int i = 0; i < passes; ++i) step.run(frames, background);
+    std::printf("  %-12s %.3f ms\n", step.name, (ThreadCpuMs() - start) / passes);
+  }
+}
+
+// The bytes a pass moves at the least: the background, the frame and the presented screen.
+double MemcpyBoundMs(int bytesPerPixel, int rounds) {
+  const std::size_t screen = 640 * 480 * static_cast<std::size_t>(bytesPerPixel);
+  const std::size_t frame = 400 * 300 * static_cast<std::size_t>(bytesPerPixel);
+  std::vector<unsigned char> source(screen, 1), target(screen, 2);
+  const double start = ThreadCpuMs();
+  for (int i = 0; i < rounds; ++i) {
+    std::memcpy(target.data(), source.data(), screen);
+    std::memcpy(target.data() + i % 64, source.data(), frame);
+    std::memcpy(source.data(), target.data(), screen);
+  }
+  return (ThreadCpuMs() - start) / rounds;
+}
+
+}  // namespace
+
+int main() {
+  ChangeWindowMode(1);
+  SetWindowTitleText("bench_scene");
+  SetLogOutputFlag(0);
+  if (InitSystem() == -1) return 1;
+  SetDrawTarget(SCREEN_BACK);
+
+  int frames[kSceneFrameCount];
+  std::fill(std::begin(frames), std::end(frames), -1);
+  const int background = LoadGraphFromFile("data\\Vorrelback.png");
+  SceneLoadMs(frames);
+  BareLoadMs();
+  double load = 0, bare = 0;
+  const int loads = 5;
+  for (int i = 0; i < loads; ++i) {
+    load += SceneLoadMs(frames);
+    bare += BareLoadMs();
+  }
+  std::printf("scene load: %.1f ms; reading and decoding alone: %.1f ms; ratio %.2f\n",
+              load / loads, bare / loads, load / bare);
+
+  // Settings the public calls do not offer, made under the library lock.
+  LockLibrary();
+  const int bytes = (QueryScreenBitDepth() + 7) / 8;
+  SetWaitVerticalBlank(0);
+  UnlockLibrary();
+  PassCpuMs(frames, background, 20);
+  const double pass = PassCpuMs(frames, background, 300);
+  LockLibrary();
+  SetBrightness(0xFEFEFE);  // every pixel of both graphs through the software blitter
+  UnlockLibrary();
+  const double software = PassCpuMs(frames, background, 300);
+  std::printf("steps of a pass with the software blitter, CPU time each:\n");
+  PrintPassSteps(frames, background, 300);
+  LockLibrary();
+  SetBrightness(0xFFFFFF);
+  UnlockLibrary();
+  std::printf("steps of a pass with hardware copies, CPU time each:\n");
+  PrintPassSteps(frames, background, 300);
+  const double bound = MemcpyBoundMs(bytes, 2000);
+  std::printf("pass CPU time: %.2f ms (hardware copies), %.2f ms (software blitter); memcpy of "
+              "the same bytes: %.3f ms; ratios %.1f and %.1f\n",
+              pass, software, bound, pass / bound, software / bound);
+  EndSystem();
+  return 0;
+}

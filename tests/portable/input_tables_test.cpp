@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "input/char_buffer.h"
+#include "input/key_tables.h"
+#include "log_fixture.h"
+
+namespace {
+
+TEST(VirtualKeyTable, HasItsPairsThenTheEndMark) {
+  int pairs = 0;
+  while (g_virtualKeyTable[pairs].virtualKey != kVirtualKeyTableEnd) ++pairs;
+  EXPECT_EQ(pairs, 99);
+  // Every DirectInput code is reached from exactly one virtual key, but Enter reaches two codes.
+  std::set<int> codes;
+  for (int i = 0; i < pairs; ++i) codes.insert(g_virtualKeyTable[i].code);
+  EXPECT_EQ(codes.size(), 99u);
+}
+
+struct MappingCase {
+  unsigned short virtualKey;
+  std::vector<int> codes;  // the DirectInput codes that read "down"
+};
+
+// The Japanese-layout punctuation, the doubled Enter, the ends of the ranges and a few plain keys.
+TEST(MapVirtualKeyState, EachHeldVirtualKeySetsItsCodesOnly) {
+  const MappingCase cases[] = {
+      {kVkReturn, {kDikReturn, kDikNumpadEnter}},
+      {kVkEscape, {kDikEscape}},
+      {0xBD, {0x0C}},  // minus
+      {0xDC, {0x7D}},  // yen
+      {0xBB, {0x27}},  // ';' on the Japanese layout
+      {0xBA, {0x92}},  // ':'
+      {0xC0, {0x91}},  // '@'
+      {0xE2, {0x2B}},  // backslash
+      {0xDB, {kDikLBracket}},
+      {0xDD, {kDikRBracket}},
+      {0xBF, {kDikSlash}},
+      {kVkNumpad0, {kDikNumpad0}},
+      {kVkNumpad0 + 9, {kDikNumpad9}},
+      {kVkF1 + 11, {kDikF12}},
+      {'A', {kDikA}},
+      {'Z', {kDikZ}},
+      {'0', {kDik0}},
+      {'9', {kDik9}},
+      {kVkRMenu, {kDikRMenu}},
+      {kVkPause, {kDikPause}},
+      {0x5B, {}},  // the Windows key has no pair
+  };
+  for (const MappingCase& c : cases) {
+    unsigned char virtualState[256] = {};
+    virtualState[c.virtualKey] = 0x80;
+    unsigned char keyState[256];
+    std::memset(keyState, 0x55, sizeof keyState);  // the old state does not survive
+    MapVirtualKeyState(virtualState, keyState);
+    for (int code = 0; code < 256; ++code) {
+      const bool expected =
+          std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+      EXPECT_EQ(keyState[code], expected ? 0x80 : 0)
+          << "virtual key 0x" << std::hex << c.virtualKey << ", code 0x" << code;
+    }
+  }
+}
+
+TEST(MapVirtualKeyState, CopiesTheWholeByteOfTheVirtualKey) {
+  unsigned char virtualState[256] = {};
+  virtualState[kVkCapital] = 0x01;  // toggled, not held
+  virtualState[kVkSpace] = 0x81;
+  unsigned char keyState[256];
+  MapVirtualKeyState(virtualState, keyState);
+  EXPECT_EQ(keyState[kDikCapital], 0x01);
+  EXPECT_EQ(keyState[kDikSpace], 0x81);
+}
+
+TEST(ControlKeyCharacter, DeleteAndTheArrowsOnly) {
+  struct Case {
+    int virtualKey;
+    int character;
+  };
+  const Case cases[] = {{kVkDelete, 0x10}, {kVkLeft, 0x1D}, {kVkRight, 0x1C}, {kVkUp, 0x1E},
+                        {kVkDown, 0x1F},   {kVkBack, -1},   {'A', -1},       {0, -1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ControlKeyCharacter(c.virtualKey), c.character) << "virtual key " << c.virtualKey;
+}
+
+class CharBufferTest : public LogFileTest {
+ protected:
+  void SetUp() override {
+    LogFileTest::SetUp();
+    InitCharBuffer();
+  }
+  std::string Stored() const {
+    std::string text;
+    for (int i = g_charBuffer.readPosition; i != g_charBuffer.writePosition;
+         i = (i + 1) % kCharBufferSize)
+      text += static_cast<char>(g_charBuffer.bytes[i]);
+    return text;
+  }
+};
+
+TEST_F(CharBufferTest, InitClearsAndLogsOnOneLine) {
+  g_charBuffer.readPosition = 7;
+  g_charBuffer.writePosition = 9;
+  g_charBuffer.bytes[3] = 'x';
+  EXPECT_EQ(InitCharBuffer(), 0);
+  EXPECT_EQ(g_charBuffer.readPosition, 0);
+  EXPECT_EQ(g_charBuffer.writePosition, 0);
+  EXPECT_EQ(g_charBuffer.bytes[3], 0);
+  const std::vector<std::string> lines = ReadLogLines();
+  // The set-up's own line, after the fixture's reset.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "T:文字コードバッファの初期化を行います... 完了しました");
+}
+
+TEST_F(CharBufferTest, TypingMoreThanFitsKeepsTheFirst1024) {
+  std::string typed;
+  for (int i = 0; i < 1030; ++i) typed += static_cast<char>('a' + i % 26);
+  int refused = 0;
+  for (char c : typed) refused += PutChar(c) == -1;
+  EXPECT_EQ(refused, 6);
+  EXPECT_EQ(g_charBuffer.writePosition, 1024);
+  EXPECT_EQ(Stored(), typed.substr(0, 1024));
+}
+
+struct FullCase {
+  int read, write;
+  bool full;
+};
+
+TEST_F(CharBufferTest, FullRule) {
+  const FullCase cases[] = {
+      {0, 0, false},    {0, 1023, false}, {0, 1024, true},  {1, 0, true},  {1, 1024, false},
+      {5, 4, true},     {5, 3, false},    {5, 5, false},    {1024, 1023, true},
+      {1024, 1024, false},
+  };
+  for (const FullCase& c : cases) {
+    g_charBuffer.readPosition = c.read;
+    g_charBuffer.writePosition = c.write;
+    EXPECT_EQ(CharBufferFull(g_charBuffer), c.full) << "read " << c.read << " write " << c.write;
+    EXPECT_EQ(PutChar('q'), c.full ? -1 : 0) << "read " << c.read << " write " << c.write;
+  }
+}
+
+TEST_F(CharBufferTest, WritePositionWrapsFrom1025ToZero) {
+  g_charBuffer.readPosition = 500;
+  g_charBuffer.writePosition = 1023;
+  EXPECT_EQ(PutChar('x'), 0);
+  EXPECT_EQ(PutChar('y'), 0);
+  EXPECT_EQ(g_charBuffer.writePosition, 0);
+  EXPECT_EQ(PutChar('z'), 0);
+  EXPECT_EQ(g_charBuffer.writePosition, 1);
+  EXPECT_EQ(g_charBuffer.bytes[1023], 'x');
+  EXPECT_EQ(g_charBuffer.bytes[1024], 'y');
+  EXPECT_EQ(g_charBuffer.bytes[0], 'z');
+}
+
+TEST_F(CharBufferTest, ControlKeysPutTheirCharacterWhileThereIsRoom) {
+  PutControlKeyChar(kVkLeft);
+  PutControlKeyChar('A');  // a letter arrives as WM_CHAR, not from its key
+  PutControlKeyChar(kVkDelete);
+  EXPECT_EQ(Stored(), "\x1D\x10");
+  g_charBuffer.readPosition = 0;
+  g_charBuffer.writePosition = 1024;
+  PutControlKeyChar(kVkUp);
+  EXPECT_EQ(g_charBuffer.writePosition, 1024);
+}
+
+}  // namespace
