@@ -305,20 +305,18 @@ int RecreateAllFonts() {
     char face[256];
     std::memcpy(face, font->faceName, sizeof face);
     const int size = font->size, thickness = font->thickness, type = font->fontType;
-    const int charSet = font->charSetIndex, edgeSize = font->edgeSize;
-    const int spacing = font->spacing;
+    const int charSet = font->charSetIndex;
     // The handle stays, so whoever registered the deletion flag keeps the font.
     std::int32_t* flag = font->deletionFlag;
     font->deletionFlag = nullptr;
     RemoveFontHandle(handle);
-    const int made = CreateFontToHandle(face, size, thickness, type, charSet,
-                                        (type & kFontEdgeBit) ? edgeSize : -1,
+    // Made again with the default edge size and no extra spacing.
+    const int made = CreateFontToHandle(face, size, thickness, type, charSet, -1,
                                         HandleSlot(handle), HandleCheckNumber(handle));
     if (made == -1) {
       if (flag) *flag = 1;
       return;
     }
-    SetFontSpacing(spacing, made);
     SetFontDeletionFlag(made, flag);
   });
   return 0;

@@ -35,7 +35,7 @@ void SetDefaultFontSettings() {
   g_graphSystem.defaultFontSize = 16;
   g_graphSystem.defaultFontThickness = 6;
   g_graphSystem.defaultFontType = 0;
-  g_graphSystem.defaultFontCharSet = DefaultCharSetIndex();
+  g_graphSystem.defaultFontCharSet = 1;
   g_graphSystem.defaultFontEdgeSize = 1;
   g_graphSystem.defaultFontSpacing = 0;
 }

@@ -316,10 +316,11 @@ TEST_F(FontTest, AModeChangeMakesTheDefaultFontAgainWithItsFaceSizeAndThickness)
   EXPECT_EQ(g_onScreenLog.setUp, 1);
 }
 
+// Fonts come back with their face, size, thickness and type, the default edge size and no extra
+// spacing.
 TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
-  const int font = CreateFontToHandle(nullptr, 20, 4, 1, -1, 2, -1, -1);
+  const int font = CreateFontToHandle(nullptr, 20, 4, 1, -1, -1, -1, -1);
   ASSERT_NE(font, -1);
-  ASSERT_EQ(SetFontSpacing(2, font), 0);
   std::int32_t deleted = 5;
   ASSERT_EQ(SetFontDeletionFlag(font, &deleted), 0);
   EXPECT_EQ(deleted, 0);
@@ -328,11 +329,16 @@ TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
   const SurfacePixels first = ReadSurface(g_display.back);
   const int width = Measure(font, "Ab");
   const int defaultFont = g_graphSystem.defaultFont;
+  ASSERT_EQ(SetFontSpacing(2, font), 0);
+  GetFontData(font)->edgeSize = 3;
 
   ASSERT_EQ(RecreateAllFonts(), 0);
   EXPECT_EQ(IsFontHandle(font), 1);
   EXPECT_EQ(IsFontHandle(defaultFont), 1);
   EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(GetFontData(font)->edgeSize, 1);
+  EXPECT_EQ(GetFontData(font)->spacing, 0);
+  EXPECT_EQ(GetFontData(font)->fontType, 1);
   EXPECT_EQ(GetFontData(font)->lookup['A'].cached, 0);  // a fresh cache
   EXPECT_EQ(Measure(font, "Ab"), width);
   PaintBackground();

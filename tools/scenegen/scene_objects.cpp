@@ -153,20 +153,26 @@ bool HitTorus(const Torus& tr, Vec3 o, Vec3 d, double maxT, Hit* hit) {
   return false;
 }
 
-// The smallest ratio of clearance to distance along a ray leaving a surface: 0 when the ray meets
-// the torus, small when it grazes it.
-double TorusClearance(const Torus& tr, Vec3 o, Vec3 d) {
-  double t = 0, leave = 0;
-  if (!TorusBounds(tr, o, d, &t, &leave)) return 1;
-  t = std::max(t, 0.02);
+// The smallest ratio of clearance to distance along a ray leaving a surface, walking the ray
+// from t to leave by the object's distance field: 0 when the ray meets the object, small when it
+// grazes it.
+template <typename Distance>
+double MarchClearance(Distance distance, Vec3 o, Vec3 d, double t, double leave) {
   double clearance = 1;
   for (int step = 0; step < 48 && t < leave; ++step) {
-    const double h = TorusDistance(tr, o + d * t);
+    const double h = distance(o + d * t);
     if (h < 1e-4) return 0;
     clearance = std::min(clearance, h / t);
     t += std::max(h, 0.01);
   }
   return clearance;
+}
+
+double TorusClearance(const Torus& tr, Vec3 o, Vec3 d) {
+  double t = 0, leave = 0;
+  if (!TorusBounds(tr, o, d, &t, &leave)) return 1;
+  return MarchClearance([&](Vec3 p) { return TorusDistance(tr, p); }, o, d, std::max(t, 0.02),
+                        leave);
 }
 
 double BoxDistance(const Box& b, Vec3 p) {
@@ -186,16 +192,8 @@ double BoxClearance(const Box& b, Vec3 o, Vec3 d) {
   const double along = Dot(oc, d);
   const double h = along * along - (Dot(oc, oc) - radius * radius * 1.6);
   if (h < 0) return 1;
-  double t = std::max(0.02, -along - std::sqrt(h));
-  const double leave = -along + std::sqrt(h);
-  double clearance = 1;
-  for (int step = 0; step < 48 && t < leave; ++step) {
-    const double dist = BoxDistance(b, o + d * t);
-    if (dist < 1e-4) return 0;
-    clearance = std::min(clearance, dist / t);
-    t += std::max(dist, 0.01);
-  }
-  return clearance;
+  return MarchClearance([&](Vec3 p) { return BoxDistance(b, p); }, o, d,
+                        std::max(0.02, -along - std::sqrt(h)), -along + std::sqrt(h));
 }
 
 // Openness lost to a ball of the given radius around centre, seen from a surface point; nothing
