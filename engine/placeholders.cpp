@@ -1,10 +1,5 @@
 // Bodies whose subsystems are not built yet. Each returns the failure value of its call, or the
 // neutral one where the call cannot fail; they go as their subsystems arrive.
-#include "core/bodies.h"
-#include "core/log.h"
-#include "core/window.h"
-#include "core/window_state.h"
-#include "input/input.h"
 
 // The Direct3D side: the device never comes up yet, so no graph asks for texture pieces and
 // nothing waits in a 3D batch.

@@ -114,8 +114,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       break;
     case WM_SIZE:
-      // A minimised window has no client area to fit.
-      if (wParam != SIZE_MAXIMIZED && wParam != SIZE_MINIMIZED) FitWindow();
+      if (wParam != SIZE_MAXIMIZED) FitWindow();
       break;
     case WM_ACTIVATE:
       g_window.active = LOWORD(wParam) != WA_INACTIVE;
