@@ -108,7 +108,10 @@ int ApplyWindowStyle() {
   } else {
     WriteLog("ウインドウスタイルをフルスクリーンモード用に変更します... ");
     SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
+    // A shown window stays shown: taking WS_VISIBLE away through the style would hide it
+    // behind the system's back.
+    const DWORD shown = IsWindowVisible(window) ? WS_VISIBLE : 0;
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode() | shown));
     g_window.clientRect = RECT{0, 0, width, height};
     SetWindowPos(window, HWND_TOP, 0, 0, width, height, SWP_NOREDRAW);
     SetMouseCursorVisibleBody(0);

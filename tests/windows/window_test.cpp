@@ -107,7 +107,9 @@ TEST_F(MainWindowTest, FullScreenStyleIsATopmostPopupOverTheScreen) {
   g_window.windowMode = 0;
   HWND window = MakeWindow();
   ASSERT_EQ(ApplyWindowStyle(), 0);
-  EXPECT_EQ(Style(window) & ~WS_VISIBLE, static_cast<DWORD>(WS_POPUP));
+  // A shown window stays shown through the change of style.
+  EXPECT_EQ(Style(window), static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
+  EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_NE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   RECT rect{};
   GetWindowRect(window, &rect);
