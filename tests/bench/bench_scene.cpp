@@ -48,19 +48,25 @@ double BareLoadMs() {
     for (int h = 1; h <= 8; ++h) {
       char name[64];
       std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
+      // As the viewer's loader does it: the whole file, then the unpacked picture, each in a
+      // block of its own size.
       std::FILE* file = std::fopen(name, "rb");
       if (!file) continue;
-      std::vector<unsigned char> packed(1 << 20);
-      packed.resize(std::fread(packed.data(), 1, packed.size(), file));
+      std::fseek(file, 0, SEEK_END);
+      const long length = std::ftell(file);
+      std::fseek(file, 0, SEEK_SET);
+      auto* packed = static_cast<unsigned char*>(std::malloc(length));
+      const std::size_t got = std::fread(packed, 1, length, file);
       std::fclose(file);
-      const std::int64_t size = DecodeLzs(packed.data(), packed.size(), nullptr);
-      if (size < 0) continue;
-      std::vector<unsigned char> picture(static_cast<std::size_t>(size));
-      DecodeLzs(packed.data(), packed.size(), picture.data());
-      GraphImage image{};
-      if (LoadGraphImage(nullptr, picture.data(), static_cast<std::int32_t>(size), 1, 0, &image) ==
-          0)
-        FreeGraphImage(&image);
+      const std::int64_t size = DecodeLzs(packed, got, nullptr);
+      auto* picture = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+      if (size > 0 && DecodeLzs(packed, got, picture) == size) {
+        GraphImage image{};
+        if (LoadGraphImage(nullptr, picture, static_cast<std::int32_t>(size), 1, 0, &image) == 0)
+          FreeGraphImage(&image);
+      }
+      std::free(picture);
+      std::free(packed);
     }
   }
   return NowMs() - start;
