@@ -69,9 +69,13 @@ class InputTest : public LogFileTest {
   }
 
   // Runs RefreshKeyState with the last poll at the current millisecond, until a run starts and
-  // ends within that millisecond; the result of that run.
-  int RefreshWithinTheSameMillisecond() {
+  // ends within that millisecond; the result of that run. Before each run the device's read
+  // count is cleared and, with `signalled`, the change event set again, so a run that crossed a
+  // millisecond leaves nothing behind.
+  int RefreshWithinTheSameMillisecond(FakeInputDevice* device, bool signalled) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
+      device->stateReads = 0;
+      if (signalled) SetEvent(event_);
       const DWORD before = timeGetTime();
       g_input.lastPollTime = before;
       const int result = RefreshKeyState();
@@ -186,13 +190,11 @@ TEST_F(InputTest, DeviceIsReadOncePerMillisecondUnlessItSignalsAChange) {
   EXPECT_EQ(keyboard.stateReads, 1);
   EXPECT_EQ(g_input.keyState[kDikEscape], 0x80);
 
-  keyboard.stateReads = 0;
-  EXPECT_EQ(RefreshWithinTheSameMillisecond(), 0);
+  EXPECT_EQ(RefreshWithinTheSameMillisecond(&keyboard, false), 0);
   EXPECT_EQ(keyboard.stateReads, 0);
 
   // A change signalled within the millisecond is read, and the signal taken back.
-  SetEvent(event_);
-  EXPECT_EQ(RefreshWithinTheSameMillisecond(), 1);
+  EXPECT_EQ(RefreshWithinTheSameMillisecond(&keyboard, true), 1);
   EXPECT_EQ(keyboard.stateReads, 1);
   EXPECT_EQ(WaitForSingleObject(event_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(event_);
