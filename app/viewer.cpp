@@ -79,6 +79,31 @@ int ShowLoadingScreen(int scene, int background, const int /*pictures*/[kScenePi
   return 0;
 }
 
+int DrawViewerTexts() {
+  // Colours are made where they are used: a restore of the display may change its layout.
+  PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
+            MakeColor(255, 255, 255), 0);
+  PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
+  return 0;
+}
+
+int ViewerPass(int frames[kSceneFrameCount], int background,
+               const int pictures[kScenePictureCount], FrameLoader loadFrame) {
+  int result = kPassDrawn;
+  DrawSceneFrame(kFirstScene, frames, background);
+  const int scene = PickScene();
+  // The button's state, not a press: holding it reloads the scene on every pass.
+  if (scene >= 0 && scene <= 11 && (GetMouseButtons() & 1) != 0) {
+    ShowLoadingScreen(scene, background, pictures);
+    LoadSceneFrames(frames, scene, loadFrame);
+    result = kPassReloaded;
+  }
+  DrawViewerTexts();
+  if (ProcessMessage() == -1) return kPassWindowClosed;
+  FlipScreen();
+  return result;
+}
+
 int VorrelMain(FrameLoader loadFrame) {
   int frames[kSceneFrameCount];
   int pictures[kScenePictureCount];
@@ -96,20 +121,8 @@ int VorrelMain(FrameLoader loadFrame) {
   LoadScenePictures(pictures);
 
   while (CheckKeyDown(kEscapeKey) == 0) {
-    DrawSceneFrame(kFirstScene, frames, background);
-    const int scene = PickScene();
-    // The button's state, not a press: holding it reloads the scene on every pass.
-    if (scene >= 0 && scene <= 11 && (GetMouseButtons() & 1) != 0) {
-      ShowLoadingScreen(scene, background, pictures);
-      LoadSceneFrames(frames, scene, loadFrame);
-    }
-    // Colours are made where they are used: a restore of the display may change its layout.
-    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
-              MakeColor(255, 255, 255), 0);
-    PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
     // The window was closed: the program ends at once, without EndSystem.
-    if (ProcessMessage() == -1) return 0;
-    FlipScreen();
+    if (ViewerPass(frames, background, pictures, loadFrame) == kPassWindowClosed) return 0;
   }
 
   EndSystem();

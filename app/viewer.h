@@ -23,3 +23,13 @@ int DrawSceneFrame(int scene, const int frames[kSceneFrameCount], int background
 // 6 while the mouse is over the scene button, else 13 (no scene).
 int PickScene();
 int ShowLoadingScreen(int scene, int background, const int pictures[kScenePictureCount]);
+// The two lines of text every pass draws.
+int DrawViewerTexts();
+
+// One pass of the main loop: the frame under the mouse, a reload while the left button is held
+// over the scene button, the texts, messages and the flip.
+constexpr int kPassDrawn = 0;
+constexpr int kPassReloaded = 1;
+constexpr int kPassWindowClosed = -1;  // ProcessMessage failed; nothing was flipped
+int ViewerPass(int frames[kSceneFrameCount], int background,
+               const int pictures[kScenePictureCount], FrameLoader loadFrame = LoadLzsGraph);

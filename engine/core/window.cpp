@@ -19,13 +19,13 @@ constexpr DWORD kFullScreenStyle = WS_POPUP;
 constexpr DWORD kFullScreenExStyle = WS_EX_TOPMOST;
 constexpr unsigned int kDisplayChangeWaitMs = 2000;
 
-double WindowScale() {
-  if (g_window.windowScale <= 0.0) g_window.windowScale = 1.0;
-  return g_window.windowScale;
-}
-
+// In full screen a shown window stays shown: taking WS_VISIBLE away through the style would
+// hide it behind the system's back.
 DWORD StyleForMode() {
-  if (!g_window.windowMode) return kFullScreenStyle;
+  if (!g_window.windowMode) {
+    const bool shown = g_window.mainWindow && IsWindowVisible(g_window.mainWindow);
+    return kFullScreenStyle | (shown ? WS_VISIBLE : 0);
+  }
   return kWindowModeStyle | (g_window.visibleStyle ? WS_VISIBLE : 0);
 }
 
@@ -38,7 +38,7 @@ RECT WindowRectForMode() {
   int height = 0;
   QueryScreenSize(&width, &height);
   if (!g_window.windowMode) return RECT{0, 0, width, height};
-  const double scale = WindowScale();
+  const double scale = WindowScaleOrOne();
   RECT rect{0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale)};
   AdjustWindowRectEx(&rect, kWindowModeStyle, TRUE, kWindowModeExStyle);
   OffsetRect(&rect, (g_window.desktopWidth - width) / 2, (g_window.desktopHeight - height) / 2);
@@ -47,14 +47,7 @@ RECT WindowRectForMode() {
 
 }  // namespace
 
-void NoteClientRect() {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(g_window.mainWindow, &client);
-  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-  ClientToScreen(g_window.mainWindow, &corners[0]);
-  ClientToScreen(g_window.mainWindow, &corners[1]);
-  g_window.clientRect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
+void NoteClientRect() { g_window.clientRect = MainWindowClientRect(); }
 
 int RegisterMainWindowClass() {
   WNDCLASSEXA windowClass{};
@@ -87,10 +80,11 @@ int ApplyWindowStyle() {
   int width = 0;
   int height = 0;
   QueryScreenSize(&width, &height);
+  WriteLog(g_window.windowMode ? "ウインドウスタイルをウインドウモード用に変更します... "
+                               : "ウインドウスタイルをフルスクリーンモード用に変更します... ");
+  SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
+  SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
   if (g_window.windowMode) {
-    WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
-    SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
     RECT rect = WindowRectForMode();
     SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, 0);
@@ -106,12 +100,6 @@ int ApplyWindowStyle() {
     }
     SetMouseCursorVisibleBody(1);
   } else {
-    WriteLog("ウインドウスタイルをフルスクリーンモード用に変更します... ");
-    SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(ExStyleForMode()));
-    // A shown window stays shown: taking WS_VISIBLE away through the style would hide it
-    // behind the system's back.
-    const DWORD shown = IsWindowVisible(window) ? WS_VISIBLE : 0;
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode() | shown));
     g_window.clientRect = RECT{0, 0, width, height};
     SetWindowPos(window, HWND_TOP, 0, 0, width, height, SWP_NOREDRAW);
     SetMouseCursorVisibleBody(0);
@@ -128,7 +116,8 @@ int FitWindow() {
   int width = 0;
   int height = 0;
   QueryScreenSize(&width, &height);
-  const double scale = WindowScale();
+  g_window.windowScale = WindowScaleOrOne();
+  const double scale = g_window.windowScale;
   const int clientWidth = static_cast<int>(width * scale);
   const int clientHeight = static_cast<int>(height * scale);
   RECT outer{};
@@ -175,11 +164,7 @@ int ChangeWindowModeBody(int windowed) {
   g_window.changingMode = 1;
   g_window.displayChangeDone = 0;
   ApplyWindowStyle();
-  int width = 0;
-  int height = 0;
-  QueryScreenSize(&width, &height);
-  const int result =
-      ApplyScreenMode(width, height, QueryScreenBitDepth(), 1, g_display.refreshRate);
+  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);  // the current mode, rebuilt
   // The display's change notice ends the wait; a change that left the desktop's mode as it was
   // sends none, so the wait is bounded.
   const unsigned int start = GetTimeMs();

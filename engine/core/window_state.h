@@ -51,6 +51,11 @@ struct WindowState {
 
 extern WindowState g_window;
 
+// The window scale in force: a value not above 0 reads as 1.0.
+inline double WindowScaleOrOne() {
+  return g_window.windowScale > 0.0 ? g_window.windowScale : 1.0;
+}
+
 // The main window's client area on the desktop; all zero without a main window.
 inline RECT MainWindowClientRect() {
   RECT client{0, 0, 0, 0};

@@ -54,11 +54,7 @@ SurfaceData* GetSurface2DData(const Surface2D* surface) {
 }
 
 int SetSurface2DDeletionFlag(int handle, std::int32_t* flag) {
-  Surface2D* surface = GetSurface2D(handle);
-  if (!surface) return -1;
-  surface->deletionFlag = flag;
-  if (flag) *flag = 0;
-  return 0;
+  return RegisterDeletionFlag(GetSurface2D(handle), flag);
 }
 
 int DeleteSurface2D(int handle) {

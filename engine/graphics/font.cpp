@@ -344,11 +344,7 @@ int QueryFontSize(int handle) {
 }
 
 int SetFontDeletionFlag(int handle, std::int32_t* flag) {
-  FontData* font = GetFontData(handle);
-  if (!font) return -1;
-  font->deletionFlag = flag;
-  if (flag) *flag = 0;
-  return 0;
+  return RegisterDeletionFlag(GetFontData(handle), flag);
 }
 
 int ClearFontCache(int handle) {

@@ -153,11 +153,7 @@ int QueryGraphSize(int handle, int* width, int* height) {
 }
 
 int SetGraphDeletionFlag(int handle, std::int32_t* flag) {
-  GraphData* graph = GetGraphData(handle);
-  if (!graph) return -1;
-  graph->deletionFlag = flag;
-  if (flag) *flag = 0;
-  return 0;
+  return RegisterDeletionFlag(GetGraphData(handle), flag);
 }
 
 int FillGraphColor(int handle, int red, int green, int blue, int alpha) {

@@ -143,6 +143,16 @@ int NextHandleSlot(const HandleTable<Record, Type>* table, int from) {
   return HandleTableNextSlot(&table->header, table->slots, from);
 }
 
+// Registers an owner's deletion flag with a record (null: the record was not found, -1): the
+// flag reads 0 now and is set to 1 when the record is deleted.
+template <typename Record>
+int RegisterDeletionFlag(Record* record, std::int32_t* flag) {
+  if (!record) return -1;
+  record->deletionFlag = flag;
+  if (flag) *flag = 0;
+  return 0;
+}
+
 // The handle of the record in an occupied slot.
 template <typename Record, int Type>
 int HandleOfSlot(const HandleTable<Record, Type>* table, int slot) {

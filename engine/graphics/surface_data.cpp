@@ -155,11 +155,7 @@ int DeleteSurfaceData(int handle) {
 }
 
 int SetSurfaceDataDeletionFlag(int handle, std::int32_t* flag) {
-  SurfaceData* data = GetSurfaceData(handle);
-  if (!data) return -1;
-  data->deletionFlag = flag;
-  if (flag) *flag = 0;
-  return 0;
+  return RegisterDeletionFlag(GetSurfaceData(handle), flag);
 }
 
 int AddSurfaceDataRef(int handle) {

@@ -21,7 +21,7 @@ int GetMousePosBody(int* x, int* y) {
   int mouseX = cursor.x;
   int mouseY = cursor.y;
   if (g_window.windowMode) {
-    const double scale = g_window.windowScale > 0 ? g_window.windowScale : 1.0;
+    const double scale = WindowScaleOrOne();
     // Conversion to int cuts toward zero, also above and left of the client area.
     mouseX = static_cast<int>((cursor.x - g_window.clientRect.left) / scale);
     mouseY = static_cast<int>((cursor.y - g_window.clientRect.top) / scale);

@@ -78,16 +78,11 @@ double SceneLoadMs(int frames[kSceneFrameCount]) {
   return NowMs() - start;
 }
 
-double PassCpuMs(const int frames[kSceneFrameCount], int background, int passes) {
+// The mouse stays off the scene button, so no pass reloads.
+double PassCpuMs(int frames[kSceneFrameCount], int background, int passes) {
+  const int pictures[kScenePictureCount] = {};
   const double start = ThreadCpuMs();
-  for (int i = 0; i < passes; ++i) {
-    DrawSceneFrame(6, frames, background);
-    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
-              MakeColor(255, 255, 255), 0);
-    PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
-    ProcessMessage();
-    FlipScreen();
-  }
+  for (int i = 0; i < passes; ++i) ViewerPass(frames, background, pictures);
   return (ThreadCpuMs() - start) / passes;
 }
 
@@ -99,12 +94,7 @@ void PrintPassSteps(const int frames[kSceneFrameCount], int background, int pass
   } steps[] = {
       {"background", [](const int*, int b) { PutGraph(0, 0, b, 0); }},
       {"frame", [](const int* f, int) { PutGraph(119, 89, f[27], 0); }},
-      {"two strings",
-       [](const int*, int) {
-         PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
-                   MakeColor(255, 255, 255), 0);
-         PutString(120, 356, "デモ版はシーン６のみになります。", MakeColor(255, 255, 255), 0);
-       }},
+      {"two strings", [](const int*, int) { DrawViewerTexts(); }},
       {"messages", [](const int*, int) { ProcessMessage(); }},
       {"flip", [](const int*, int) { FlipScreen(); }},
   };

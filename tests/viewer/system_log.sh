@@ -73,6 +73,6 @@ wait_for_exit probe "$folder" 60
 grep -q "first=0" "$folder/probe.out" || fail "the first InitSystem failed"
 grep -q "second=-1" "$folder/probe.out" || fail "the second InitSystem did not fail"
 grep -q "after=-1" "$folder/probe.out" || fail "the system was not shut down"
-tail -n 3 "$(echo "$folder")/AppLog.txt" | iconv -f CP932 -t UTF-8 | grep -q "Alloc num:0" ||
+log_text "$folder" | tail -n 3 | grep -q "Alloc num:0" ||
   fail "the failed start-up did not end with the memory dump"
 echo "InitSystem twice: 0, then -1 and the system shut down"

@@ -43,17 +43,9 @@ int main() {
 
   int reloads = 0;
   while (CheckKeyDown(1) == 0) {
-    DrawSceneFrame(6, frames, background);
-    const int scene = PickScene();
-    if (scene >= 0 && scene <= 11 && (GetMouseButtons() & 1) != 0) {
-      ShowLoadingScreen(scene, background, pictures);
-      LoadSceneFrames(frames, scene);
-      PrintTotals("reload", ++reloads);
-    }
-    PutString(120, 330, "ウインドウ上でマウスをいろいろ動かしてください。",
-              MakeColor(255, 255, 255), 0);
-    if (ProcessMessage() == -1) return 0;
-    FlipScreen();
+    const int pass = ViewerPass(frames, background, pictures);
+    if (pass == kPassWindowClosed) return 0;
+    if (pass == kPassReloaded) PrintTotals("reload", ++reloads);
   }
   EndSystem();
   std::printf("ended reloads=%d\n", reloads);
