@@ -6,27 +6,6 @@
 #include "draw3d/direct3d.h"
 #include "draw3d/graph_pieces.h"
 
-int InitDirect3D() { return -1; }
-int EndDirect3D() { return -1; }
-int ReleaseDirect3DForRestore() { return -1; }
-int RestoreDirect3D() { return 0; }
-int RestoreLostTextures() { return 0; }
-int FlushDrawing3D() { return 0; }
-int SetViewportFromDrawArea() { return -1; }
-int DrawGraph3D(int, int, int, int) { return -1; }
-int DrawExtendGraph3D(int, int, int, int, int, int) { return -1; }
-int DrawFillBox3D(int, int, int, int, unsigned int) { return -1; }
-int DrawLine3D(int, int, int, int, unsigned int) { return -1; }
-int DrawString3D(int, int, const char*, unsigned int, unsigned int) { return -1; }
-int CreateGraphPieces(GraphData*) { return -1; }
-int DeriveGraphPieces(GraphData*, int, int, int, int, const GraphData*) { return -1; }
-int DeleteSurface3DData(int) { return -1; }
-int TransferImageToPieces(const GraphImage*, const GraphImage*, const PixelRect*, int, int,
-                          GraphData*) {
-  return -1;
-}
-int FillGraphColor3D(GraphData*, int, int, int, int) { return -1; }
-int SetTargetSurface3D(int) { return -1; }
 
 // Sound, the network and movies: nothing is ever created, so each hook has nothing to do.
 #include "graphics/movie.h"

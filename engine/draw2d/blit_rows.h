@@ -1,6 +1,7 @@
 // The row loops of the software blitters, generated from blit_pixel.h's operations: BlitRows
 // walks a source rectangle onto a destination rectangle (pixel for pixel, or scaled through a
-// walk policy), FillRows and LineRows apply one prepared colour. The scalar loops are the
+// walk policy), SpanPixels one row of a textured triangle, sampling the picture at each pixel's
+// own position; FillRows and LineRows apply one prepared colour. The scalar loops are the
 // reference that faster paths for particular layouts are checked against.
 #pragma once
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "draw2d/blit_pixel.h"
 #include "draw2d/blitter.h"
 #include "draw2d/pixel_loops.h"
+#include "draw2d/triangle_walk.h"
 
 // How the source follows the destination along one axis of a scaled walk.
 struct BlitAxis {
@@ -17,6 +19,14 @@ struct BlitAxis {
   std::int64_t cover;  // 16.16: what the first source pixel still covers, 1 to step
   std::int64_t last;   // the last source pixel read, counted from the first
   bool mirror;         // the first source pixel is at offset `last`, and the walk goes back
+};
+
+// Where a span of a textured triangle samples its picture: the first pixel's picture position
+// and its change from one pixel to the next, 14.18, and the picture's size. Samples outside the
+// picture draw nothing.
+struct PictureWalk {
+  std::int64_t u, v, dudx, dvdx;
+  int width, height;
 };
 
 // Everything one call hands its loop; pointers are at the first pixel of each rectangle.
@@ -29,6 +39,7 @@ struct BlitJob {
   std::ptrdiff_t alphaPitch;
   int width, height;       // of the destination rectangle
   BlitAxis columns, rows;  // scaled walks only
+  PictureWalk picture;     // spans of textured triangles only; source is the picture's (0, 0)
   std::uint32_t color;     // boxes and lines: the colour, scaled by L where the mode wants it
 };
 
@@ -112,6 +123,29 @@ struct ScalarBlitRows {
   template <class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
   static void Rows(const BlitJob& job) {
     BlitRows<Axis, Layout, Mode, Alpha, Bright, Keyed>(job);
+  }
+};
+
+// One span of a textured triangle: the job's single row of `width` pixels, each from the picture
+// pixel under its own position.
+template <class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
+void SpanPixels(const BlitJob& request) {
+  const BlitJob job = request;
+  const BlitChannels ch = Layout::Channels(job);
+  const PictureWalk& picture = job.picture;
+  std::int64_t u = picture.u, v = picture.v;
+  for (int x = 0; x < job.width; ++x, u += picture.dudx, v += picture.dvdx) {
+    int column = 0, row = 0;
+    if (SampleInPicture(u, v, picture.width, picture.height, &column, &row))
+      BlitPixel<Layout, Mode, Alpha, Bright, Keyed>(ch, job, RowOf<Alpha>(job, 0, row), x, column);
+  }
+}
+
+// SpanPixels as a loop family of the tables.
+struct TexturedSpanRows {
+  template <class Layout, int Mode, bool Alpha, bool Bright, bool Keyed>
+  static void Rows(const BlitJob& job) {
+    SpanPixels<Layout, Mode, Alpha, Bright, Keyed>(job);
   }
 };
 

@@ -17,6 +17,7 @@
 #include "draw2d/color_format.h"
 #include "draw2d/pixel_layout.h"
 #include "draw2d/pixel_transfer.h"
+#include "draw2d/triangle_walk.h"
 
 // Which row loops the Run functions take. By default a graph drawn at its own size, its source
 // apart from the destination, runs the fastest loop that gives exactly the scalar loop's pixels:
@@ -113,6 +114,37 @@ void RunExtendBlit(const BlitFormat& format, const BlitBlend& blend, int transpa
                    std::uint32_t key, const ExtendBlitPlan& plan, BlitPixels dest,
                    BlitPixels destRead, BlitPixels source, const std::uint8_t* alpha,
                    std::ptrdiff_t alphaPitch);
+
+// --- A graph on four corners (G_DDraw_DrawModiGraph) ---
+
+struct CornerPoint {
+  int x, y;
+};
+
+struct ModiBlitPlan {
+  PixelRect dest;  // the corners' box, widened and clipped: it holds every pixel drawn
+  TriangleSetup triangles[2];
+  int triangleCount;  // the triangles that cover any area
+  int width, height;  // of the picture
+};
+
+// A width x height picture whose points (0, 0), (width, 0), (0, height) and (width, height) lie
+// on corners[0] to corners[3], as two textured triangles: corners 1, 2, 3 and 2, 3, 4, sharing
+// the edge from corner 2 to corner 3.
+void ModiTriangles(const CornerPoint corners[4], int width, int height,
+                   TriangleVertex triangles[2][3]);
+
+// The picture on its corners, as ModiTriangles gives them. False when nothing is drawn: the box
+// misses the area, both triangles cover no area, or a corner or the picture's size is out of the
+// walk's reach (kTriangleCornerLimit, kTrianglePictureLimit).
+bool PlanModiBlit(const PixelRect& area, const CornerPoint corners[4], int width, int height,
+                  ModiBlitPlan* plan);
+
+// `dest` and `destRead` are at the top-left of plan.dest, `source` and `alpha` at the picture's
+// (0, 0). The key as for scaled drawing: BlendMul honours it, and on 8-bit layouts it is 0.
+void RunModiBlit(const BlitFormat& format, const BlitBlend& blend, int transparent,
+                 std::uint32_t key, const ModiBlitPlan& plan, BlitPixels dest, BlitPixels destRead,
+                 BlitPixels source, const std::uint8_t* alpha, std::ptrdiff_t alphaPitch);
 
 // --- Boxes (G_DDraw_DrawFillBox's software path) ---
 

@@ -1,9 +1,11 @@
-// The geometry halves of the software blitters: clipping, the scaled mapping and the line clip.
+// The geometry halves of the software blitters: clipping, the scaled mapping, the four-corner
+// box and triangles, and the line clip.
 // Coordinates come from the application and may lie anywhere in the int range, so everything is
 // worked out in 64 bits (lines in double) and brought back to int only inside the area.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include "draw2d/blitter.h"
@@ -142,6 +144,52 @@ bool PlanExtendBlit(const PixelRect& area, int x1, int y1, int x2, int y2, int g
   plan->firstColumn = h.first;
   plan->firstRow = v.first;
   return true;
+}
+
+void ModiTriangles(const CornerPoint corners[4], int width, int height,
+                   TriangleVertex triangles[2][3]) {
+  const CornerPoint& c1 = corners[0];
+  const CornerPoint& c2 = corners[1];
+  const CornerPoint& c3 = corners[2];
+  const CornerPoint& c4 = corners[3];
+  const TriangleVertex first[3] = {
+      {c1.x, c1.y, 0, 0}, {c2.x, c2.y, width, 0}, {c3.x, c3.y, 0, height}};
+  const TriangleVertex second[3] = {
+      {c2.x, c2.y, width, 0}, {c3.x, c3.y, 0, height}, {c4.x, c4.y, width, height}};
+  std::copy(first, first + 3, triangles[0]);
+  std::copy(second, second + 3, triangles[1]);
+}
+
+bool PlanModiBlit(const PixelRect& area, const CornerPoint corners[4], int width, int height,
+                  ModiBlitPlan* plan) {
+  if (width <= 0 || height <= 0 || width >= kTrianglePictureLimit ||
+      height >= kTrianglePictureLimit)
+    return false;
+  std::int64_t left = corners[0].x, top = corners[0].y, right = left, bottom = top;
+  for (int i = 0; i < 4; ++i) {
+    const CornerPoint& c = corners[i];
+    if (std::abs(std::int64_t{c.x}) >= kTriangleCornerLimit ||
+        std::abs(std::int64_t{c.y}) >= kTriangleCornerLimit)
+      return false;
+    left = std::min<std::int64_t>(left, c.x);
+    top = std::min<std::int64_t>(top, c.y);
+    right = std::max<std::int64_t>(right, c.x);
+    bottom = std::max<std::int64_t>(bottom, c.y);
+  }
+  // The box reaches 2 pixels further left and up and 4 further right and down, enough for every
+  // span's rounding.
+  const Span xs = Clip({left - 2, right + 4}, area.left, area.right);
+  const Span ys = Clip({top - 2, bottom + 4}, area.top, area.bottom);
+  if (xs.Empty() || ys.Empty()) return false;
+  plan->dest = RectOf(xs, ys);
+  plan->width = width;
+  plan->height = height;
+  TriangleVertex triangles[2][3];
+  ModiTriangles(corners, width, height, triangles);
+  plan->triangleCount = 0;
+  for (const auto& triangle : triangles)
+    if (SetupTriangle(triangle, &plan->triangles[plan->triangleCount])) ++plan->triangleCount;
+  return plan->triangleCount > 0;
 }
 
 bool PlanFillBox(const PixelRect& area, int x1, int y1, int x2, int y2, PixelRect* box) {

@@ -1,7 +1,8 @@
 // The pixel halves of the software blitters: each call settles what its blend settings come to,
 // then picks its loop from tables generated from blit_rows.h's templates, indexed by layout,
 // blend variant, brightness and key; a graph at its own size takes the fast loop of the same
-// entry where there is one (blit_fast_rows.cpp).
+// entry where there is one (blit_fast_rows.cpp), a graph on four corners runs its loop once for
+// each span of its two triangles.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -36,24 +37,24 @@ int LayoutKindOf(const BlitFormat& format) {
 
 // ---- Loop tables ----
 
-using BlendLoopTable = std::array<std::array<RowLoop, kLoopEntryCount>, kBlendLayoutCount>;
+// The loops of one source member's loop family.
+struct SourceLoops {
+  std::array<std::array<RowLoop, kLoopEntryCount>, kBlendLayoutCount> blend;  // [layout kind]
+  std::array<RowLoop, 2> indexCopy;  // 8-bit layouts copy: [keyed]
+};
 
-template <class Axis>
-constexpr BlendLoopTable BlendLoopsFor() {  // [layout kind]
-  using Family = ScalarBlitRows<Axis>;
-  return {BlendLoopsOf<Family, Rgb565Blit>(), BlendLoopsOf<Family, Rgb555Blit>(),
-          BlendLoopsOf<Family, Other16Blit>(), BlendLoopsOf<Family, Rgb888Blit>(),
-          BlendLoopsOf<Family, Other32Blit>()};
+template <class Family>
+constexpr SourceLoops SourceLoopsOf() {
+  return {{BlendLoopsOf<Family, Rgb565Blit>(), BlendLoopsOf<Family, Rgb555Blit>(),
+           BlendLoopsOf<Family, Other16Blit>(), BlendLoopsOf<Family, Rgb888Blit>(),
+           BlendLoopsOf<Family, Other32Blit>()},
+          {&Family::template Rows<Index8Blit, BlendNone, false, false, false>,
+           &Family::template Rows<Index8Blit, BlendNone, false, false, true>}};
 }
 
-constexpr BlendLoopTable kGraphLoops = BlendLoopsFor<StraightAxis>();
-constexpr BlendLoopTable kExtendLoops = BlendLoopsFor<ScaledAxis>();
-
-// 8-bit layouts copy: [keyed].
-template <class Axis>
-constexpr std::array<RowLoop, 2> kIndexCopyLoops = {
-    &BlitRows<Axis, Index8Blit, BlendNone, false, false, false>,
-    &BlitRows<Axis, Index8Blit, BlendNone, false, false, true>};
+constexpr SourceLoops kGraphLoops = SourceLoopsOf<ScalarBlitRows<StraightAxis>>();
+constexpr SourceLoops kExtendLoops = SourceLoopsOf<ScalarBlitRows<ScaledAxis>>();
+constexpr SourceLoops kModiLoops = SourceLoopsOf<TexturedSpanRows>();
 
 // Boxes and lines: [layout kind][mode BlendNone .. BlendMul].
 using LineLoop = void (*)(const BlitJob& job, std::int64_t x1, std::int64_t y1, std::int64_t x2,
@@ -117,26 +118,59 @@ void RunLoop(RowLoop scalar, int kind, int entry, const BlitJob& job) {
   scalar(job);
 }
 
-// The graph and the scaled members. `mulKeyed`: whether BlendMul honours the key.
-template <class Axis>
-void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed, bool mulKeyed,
-                   bool xorDraws, const BlendLoopTable& loops, BlitJob* job) {
+// A source member's loop for its blend settings, with its layout kind and loop entry; null when
+// nothing is drawn. Settles the job's BlendAlpha complement. `mulKeyed`: whether BlendMul
+// honours the key.
+struct SourceLoop {
+  RowLoop loop;
+  int kind, entry;
+};
+
+SourceLoop SourceLoopFor(const BlitFormat& format, const BlitBlend& blend, bool keyed,
+                         bool mulKeyed, bool xorDraws, const SourceLoops& loops, BlitJob* job) {
   const int kind = LayoutKindOf(format);
-  if (kind < 0 || job->width == 0 || job->height == 0) return;
-  if (kind == kLayoutIndex8) {
-    RunLoop<Axis>(kIndexCopyLoops<Axis>[keyed], kind, LoopEntry(kCopy, false, keyed), *job);
-    return;
-  }
+  if (kind < 0) return {nullptr, kind, 0};
+  if (kind == kLayoutIndex8) return {loops.indexCopy[keyed], kind, LoopEntry(kCopy, false, keyed)};
   const std::uint32_t L = job->terms.param;
   // BlendAlpha leaves the destination a share of 255 - L on 16-bit layouts and 256 - L on
   // 32-bit ones; L = 0 never gets here.
   job->terms.complement = (format.bitDepth == 32 ? 256 : 255) - L;
   const bool white = IsWhite(blend.brightness);
   const int variant = BlendVariantOf(blend.mode, L, job->alpha != nullptr, white, xorDraws);
-  if (variant < 0) return;
+  if (variant < 0) return {nullptr, kind, 0};
   if (variant == kMul) keyed = keyed && mulKeyed;
   const int entry = LoopEntry(variant, !white, keyed);
-  RunLoop<Axis>(loops[kind][entry], kind, entry, *job);
+  return {loops.blend[kind][entry], kind, entry};
+}
+
+// The graph and the scaled members.
+template <class Axis>
+void RunSourceRows(const BlitFormat& format, const BlitBlend& blend, bool keyed, bool mulKeyed,
+                   bool xorDraws, const SourceLoops& loops, BlitJob* job) {
+  if (job->width == 0 || job->height == 0) return;
+  const SourceLoop chosen = SourceLoopFor(format, blend, keyed, mulKeyed, xorDraws, loops, job);
+  RunLoop<Axis>(chosen.loop, chosen.kind, chosen.entry, *job);
+}
+
+// The four-corner member: the chosen loop runs once for each span of each triangle.
+struct SpanDraw {
+  BlitJob job;
+  RowLoop loop;
+  BlitPixels dest, destRead;  // at the box's top-left
+  PixelRect box;
+  int bytes;
+};
+
+void DrawSpan(void* context, const TriangleSpan& span) {
+  SpanDraw& draw = *static_cast<SpanDraw*>(context);
+  const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(span.left - draw.box.left) * draw.bytes;
+  const std::ptrdiff_t row = span.row - draw.box.top;
+  draw.job.dest.pixels = draw.dest.pixels + row * draw.dest.pitch + offset;
+  draw.job.destRead.pixels = draw.destRead.pixels + row * draw.destRead.pitch + offset;
+  draw.job.width = span.right - span.left + 1;
+  draw.job.picture.u = span.u;
+  draw.job.picture.v = span.v;
+  draw.loop(draw.job);
 }
 
 // The colour of a box or a line made ready for its mode: the mode to run, or -1 when nothing is
@@ -202,6 +236,35 @@ void RunExtendBlit(const BlitFormat& format, const BlitBlend& blend, int transpa
   // An 8-bit graph's transparent pixels are those of value 0.
   job.key = format.bitDepth == 8 ? 0 : key & job.keyMask;
   RunSourceRows<ScaledAxis>(format, blend, transparent != 0, true, false, kExtendLoops, &job);
+}
+
+void RunModiBlit(const BlitFormat& format, const BlitBlend& blend, int transparent,
+                 std::uint32_t key, const ModiBlitPlan& plan, BlitPixels dest, BlitPixels destRead,
+                 BlitPixels source, const std::uint8_t* alpha, std::ptrdiff_t alphaPitch) {
+  SpanDraw draw{JobFor(format, blend, plan.dest, dest, destRead),
+                nullptr,
+                dest,
+                destRead,
+                plan.dest,
+                format.layout.bytes};
+  BlitJob& job = draw.job;
+  job.source = source;
+  job.alpha = alpha;
+  job.alphaPitch = alphaPitch;
+  job.height = 1;
+  job.picture.width = plan.width;
+  job.picture.height = plan.height;
+  // An 8-bit graph's transparent pixels are those of value 0.
+  job.key = format.bitDepth == 8 ? 0 : key & job.keyMask;
+  draw.loop = SourceLoopFor(format, blend, transparent != 0, true, false, kModiLoops, &job).loop;
+  if (!draw.loop) return;
+  const TriangleArea area{plan.dest.left, plan.dest.top, plan.dest.right, plan.dest.bottom};
+  for (int i = 0; i < plan.triangleCount; ++i) {
+    const TriangleSetup& triangle = plan.triangles[i];
+    job.picture.dudx = triangle.dudx;
+    job.picture.dvdx = triangle.dvdx;
+    WalkTriangle(triangle, area, DrawSpan, &draw);
+  }
 }
 
 void RunFillBox(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,

@@ -24,6 +24,8 @@ int G_DDraw_DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, flo
                            float y4, const GraphData* graph, int transparent);
 int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color);
 int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
+// The outline of (x1, y1)-(x2, y2) as four software lines.
+int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color);
 
 // The drawing calls' dispatch between the 2D and the 3D side.
 int DrawGraph2D(int x, int y, const GraphData* graph, int transparent);
@@ -38,3 +40,6 @@ int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, i
 // The screen rectangle (x1, y1)-(x2, y2) of the current target into the graph. With
 // wholeScreen 0, the front screen in window mode is read as the whole desktop.
 int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen);
+// The same for any graph, flag as wholeScreen: texture graphs go to the 3D side's read-back, the
+// others to the copy above. -1 for an invalid handle.
+int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag);

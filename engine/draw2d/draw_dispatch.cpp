@@ -12,6 +12,8 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
+#include "draw3d/draw_calls.h"
+#include "draw3d/screen_readback.h"
 #include "pelto.h"
 
 void FlushDrawing3DBefore2D() {
@@ -89,6 +91,31 @@ int DrawGraph2D(int x, int y, const GraphData* graph, int transparent) {
   return G_DDraw_DrawGraph(x, y, static_cast<int>(graph->surfaceHandles[0]), transparent);
 }
 
+namespace {
+
+// BlendSub on a texture graph: the device cannot subtract, so the destination is inverted by a
+// white box, the graph added to it, and the result inverted back.
+int PutGraphSubtracting(int x, int y, const GraphData* record, int graph, int transparent) {
+  const int parameter = g_drawState.blendParam;
+  const std::uint32_t brightness = g_drawState.brightness;
+  const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
+  const auto invert = [&] {
+    SetBlendMode(BlendSub, 255);
+    SetBrightness(0xFFFFFF);
+    PutFillBox3D(x, y, x + record->width, y + record->height, white);
+  };
+  invert();
+  SetBlendMode(BlendSubHelper, parameter);
+  SetBrightness(brightness);
+  const int result = PutGraph3D(static_cast<float>(x), static_cast<float>(y), graph, transparent, 1);
+  invert();
+  SetBlendMode(BlendSub, parameter);
+  SetBrightness(brightness);
+  return result;
+}
+
+}  // namespace
+
 int PutGraphBody(int x, int y, int graph, int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
@@ -99,8 +126,10 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   }
   WaitWhileInactive();
   // A graph a movie plays into takes the movie's current frame here once movies exist.
-  if (record->texture) return DrawGraph3D(x, y, graph, transparent);
-  return DrawGraph2D(x, y, record, transparent);
+  if (!record->texture) return DrawGraph2D(x, y, record, transparent);
+  if (g_drawState.blendMode == BlendSub)
+    return PutGraphSubtracting(x, y, record, graph, transparent);
+  return PutGraph3D(static_cast<float>(x), static_cast<float>(y), graph, transparent, 1);
 }
 
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
@@ -108,7 +137,9 @@ int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transpare
   const GraphData* record = GetGraphData(graph);
   if (!record) return -1;
   WaitWhileInactive();
-  if (record->texture) return DrawExtendGraph3D(x1, y1, x2, y2, graph, transparent);
+  if (record->texture)
+    return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                            static_cast<float>(y2), graph, transparent, 1);
   return G_DDraw_DrawExtendGraph(x1, y1, x2, y2, record, transparent);
 }
 
@@ -118,8 +149,20 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   const GraphData* record = GetGraphData(graph);
   if (!record) return -1;
   WaitWhileInactive();
-  if (record->texture) return -1;  // the 3D side's four-corner drawing comes with it
+  if (record->texture)
+    return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
   return G_DDraw_DrawModiGraph(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
+}
+
+int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
+  // Top row, right column, bottom row, left column, each end point left out.
+  const int lines[4][4] = {{x1, y1, x2, y1},
+                           {x2 - 1, y1 + 1, x2 - 1, y2},
+                           {x1, y2 - 1, x2 - 1, y2 - 1},
+                           {x1, y1 + 1, x1, y2 - 1}};
+  int result = 0;
+  for (const auto& l : lines) result |= G_DDraw_DrawLine(l[0], l[1], l[2], l[3], color);
+  return result;
 }
 
 int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
@@ -128,17 +171,8 @@ int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
   const bool to3D =
       g_drawState.use3DBoxes && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
   if (filled)
-    return to3D ? DrawFillBox3D(x1, y1, x2, y2, color) : G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
-  // The outline: top row, right column, bottom row, left column, each end point left out.
-  const int lines[4][4] = {{x1, y1, x2, y1},
-                           {x2 - 1, y1 + 1, x2 - 1, y2},
-                           {x1, y2 - 1, x2 - 1, y2 - 1},
-                           {x1, y1 + 1, x1, y2 - 1}};
-  int result = 0;
-  for (const auto& l : lines)
-    result |= to3D ? DrawLine3D(l[0], l[1], l[2], l[3], color)
-                   : G_DDraw_DrawLine(l[0], l[1], l[2], l[3], color);
-  return result;
+    return to3D ? PutFillBox3D(x1, y1, x2, y2, color) : G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
+  return to3D ? PutLineBox3D(x1, y1, x2, y2, color) : PutLineBoxSoftware(x1, y1, x2, y2, color);
 }
 
 int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, int y,
@@ -161,6 +195,13 @@ int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, i
   }
   RECT from = rect;
   return SUCCEEDED(dest->BltFast(x, y, source, &from, DDBLTFAST_NOCOLORKEY)) ? 0 : -1;
+}
+
+int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag) {
+  const GraphData* record = GetGraphData(graph);
+  if (!record) return -1;
+  if (record->texture) return ReadScreenToGraph3D(x1, y1, x2, y2, graph, flag);
+  return CopyScreenToGraph2D(x1, y1, x2, y2, record, flag);
 }
 
 int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen) {

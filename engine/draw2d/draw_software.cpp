@@ -134,6 +134,61 @@ void UnlockGraphSurfaces(GraphLocks* locks) {
   Unlock(&locks->target);
 }
 
+// The frame of the graph members. The destination rectangle (target coordinates) is read from a
+// copy in WorkSurface1 at (0, 0) when `wantsReadCopy` and the copy can be made, else where it
+// is; the source rectangle (in its SurfaceData surface) in place or from a copy in WorkSurface2.
+// run(target, destRead, source) gets each at its rectangle's top-left, under the three locks.
+template <typename Run>
+int RunGraphMember(const SurfaceData* data, const PixelRect& destRect, const PixelRect& sourceRect,
+                   bool wantsReadCopy, const char* const (&messages)[3], Run run) {
+  const PixelRect dest = OnTarget(destRect);
+  const bool readCopy =
+      wantsReadCopy && CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
+  const SourceRead source = ReadSourceFrom(data, sourceRect);
+  GraphLocks locks;
+  if (!LockGraphSurfaces(source.surface, readCopy, messages, &locks)) return -1;
+  const BlitPixels target = At(locks.target, dest.left, dest.top);
+  run(target, readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y));
+  UnlockGraphSurfaces(&locks);
+  return 0;
+}
+
+// The scaled and four-corner members over the frame: `run` is RunExtendBlit or RunModiBlit, and
+// the source rectangle holds every pixel it reads. The destination is read from a copy when the
+// member blends and the target lies in video memory or the source brings an alpha plane; 8-bit
+// screens only copy.
+template <class Plan>
+using SourceRun = void (*)(const BlitFormat& format, const BlitBlend& blend, int transparent,
+                           std::uint32_t key, const Plan& plan, BlitPixels dest,
+                           BlitPixels destRead, BlitPixels source, const std::uint8_t* alpha,
+                           std::ptrdiff_t alphaPitch);
+
+template <class Plan>
+int RunScaledMember(const SurfaceData* data, const Plan& plan, const PixelRect& sourceRect,
+                    int transparent, const char* const (&messages)[3], SourceRun<Plan> run) {
+  const BlitBlend blend = CurrentBlend();
+  const bool readCopy = g_display.blitFormat.bitDepth != 8 && blend.mode != BlendNone &&
+                        (g_drawState.targetInVideoMemory || data->alphaChannel);
+  return RunGraphMember(data, plan.dest, sourceRect, readCopy, messages,
+                        [&](BlitPixels target, BlitPixels read, BlitPixels source) {
+                          run(g_display.blitFormat, blend, transparent, SurfaceDataScreenKey(data),
+                              plan, target, read, source,
+                              AlphaAt(data, sourceRect.left, sourceRect.top), data->alphaPitch);
+                        });
+}
+
+// The start of the scaled and four-corner members: pending 3D drawing is finished, and the
+// graph's first piece and the record of its pixels are looked up. False (the call fails)
+// without a DirectDraw object, a target or the piece.
+bool BeginGraphMember(const GraphData* graph, const Surface2D** surface, const SurfaceData** data) {
+  if (!g_display.directDraw || !g_drawState.targetSurface || !graph || graph->surfaceCount == 0)
+    return false;
+  FlushDrawing3DBefore2D();
+  *surface = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
+  *data = GetSurface2DData(*surface);
+  return *data && (*data)->surface;
+}
+
 // Boxes and lines: the destination pixels of `box` (target coordinates) are read from a copy in
 // WorkSurface1 at the box's own place when the target lies in video memory and `blending` asks
 // for them, else where they are. The target (and the copy) are locked around `run(out, read)`;
@@ -176,34 +231,25 @@ int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int tr
       "転送元１サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n",
       "転送元２サーフェスのロックに失敗しました in G_DDraw_DrawGraph \n"};
   const BlitBlend blend = CurrentBlend();
-  const PixelRect dest = OnTarget(plan.dest);
   const bool readCopy =
-      ((blend.mode != BlendNone && g_drawState.targetInVideoMemory) || data->alphaChannel) &&
-      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
-  const SourceRead source = ReadSourceFrom(data, plan.source);
-
-  GraphLocks locks;
-  if (!LockGraphSurfaces(source.surface, readCopy, kMessages, &locks)) return -1;
-  const BlitPixels target = At(locks.target, dest.left, dest.top);
-  RunGraphBlit(g_display.blitFormat, blend, transparent, key, plan, target,
-               readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y),
-               AlphaAt(data, plan.source.left, plan.source.top), data->alphaPitch);
-  UnlockGraphSurfaces(&locks);
-  return 0;
+      (blend.mode != BlendNone && g_drawState.targetInVideoMemory) || data->alphaChannel;
+  return RunGraphMember(
+      data, plan.dest, plan.source, readCopy, kMessages,
+      [&](BlitPixels target, BlitPixels read, BlitPixels source) {
+        RunGraphBlit(g_display.blitFormat, blend, transparent, key, plan, target, read, source,
+                     AlphaAt(data, plan.source.left, plan.source.top), data->alphaPitch);
+      });
 }
 
 int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* graph,
                             int transparent) {
-  if (!g_display.directDraw || !graph || graph->surfaceCount == 0) return -1;
-  FlushDrawing3DBefore2D();
-  const int piece = static_cast<int>(graph->surfaceHandles[0]);
-  const Surface2D* surface = GetSurface2D(piece);
-  const SurfaceData* data = GetSurface2DData(surface);
-  if (!data || !data->surface) return -1;
+  const Surface2D* surface = nullptr;
+  const SurfaceData* data = nullptr;
+  if (!BeginGraphMember(graph, &surface, &data)) return -1;
   // The graph's own size, unmirrored, is a plain draw.
   if (x2 - static_cast<long long>(x1) == graph->width &&
       y2 - static_cast<long long>(y1) == graph->height)
-    return G_DDraw_DrawGraph(x1, y1, piece, transparent);
+    return G_DDraw_DrawGraph(x1, y1, static_cast<int>(graph->surfaceHandles[0]), transparent);
 
   ExtendBlitPlan plan{};
   if (!PlanExtendBlit(CurrentDrawArea(), x1, y1, x2, y2, graph->width, graph->height, &plan))
@@ -212,26 +258,10 @@ int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* gra
       "転送先サーフェスのロックに失敗しました in G_DDraw_DrawExtendGraph \n",
       "転送元サーフェス１のロックに失敗しました in G_DDraw_DrawExtendGraph \n",
       "転送元サーフェス２のロックに失敗しました in G_DDraw_DrawExtendGraph \n"};
-  const BlitBlend blend = CurrentBlend();
-  const bool is8Bit = g_display.blitFormat.bitDepth == 8;
-  const PixelRect dest = OnTarget(plan.dest);
-  const bool readCopy = !is8Bit && blend.mode != BlendNone &&
-                        (g_drawState.targetInVideoMemory || data->alphaChannel) &&
-                        CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
   const PixelRect sourceRect{
       surface->sourceX + plan.source.left, surface->sourceY + plan.source.top,
       surface->sourceX + plan.source.right, surface->sourceY + plan.source.bottom};
-  const SourceRead source = ReadSourceFrom(data, sourceRect);
-
-  GraphLocks locks;
-  if (!LockGraphSurfaces(source.surface, readCopy, kMessages, &locks)) return -1;
-  const BlitPixels target = At(locks.target, dest.left, dest.top);
-  const std::uint32_t key = SurfaceDataScreenKey(data);
-  RunExtendBlit(g_display.blitFormat, blend, transparent, key, plan, target,
-                readCopy ? At(locks.read, 0, 0) : target, At(locks.source, source.x, source.y),
-                AlphaAt(data, sourceRect.left, sourceRect.top), data->alphaPitch);
-  UnlockGraphSurfaces(&locks);
-  return 0;
+  return RunScaledMember(data, plan, sourceRect, transparent, kMessages, RunExtendBlit);
 }
 
 int G_DDraw_DrawExtendGraphF(float x1, float y1, float x2, float y2, const GraphData* graph,
@@ -240,10 +270,22 @@ int G_DDraw_DrawExtendGraphF(float x1, float y1, float x2, float y2, const Graph
                                  transparent);
 }
 
-// Four-corner drawing fills two textured triangles; until the triangle filler exists it is
-// refused.
-int G_DDraw_DrawModiGraph(int, int, int, int, int, int, int, int, const GraphData*, int) {
-  return -1;
+int G_DDraw_DrawModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                          const GraphData* graph, int transparent) {
+  const Surface2D* surface = nullptr;
+  const SurfaceData* data = nullptr;
+  if (!BeginGraphMember(graph, &surface, &data)) return -1;
+  const CornerPoint corners[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+  ModiBlitPlan plan{};
+  if (!PlanModiBlit(CurrentDrawArea(), corners, graph->width, graph->height, &plan)) return 0;
+  static const char* const kMessages[3] = {
+      "転送先サーフェスのロックに失敗しました in G_DDraw_DrawModiGraph \n",
+      "転送元サーフェス１のロックに失敗しました in G_DDraw_DrawModiGraph \n",
+      "転送元サーフェス２のロックに失敗しました in G_DDraw_DrawModiGraph \n"};
+  // The whole picture is read: each pixel's sample may fall anywhere in it.
+  const PixelRect sourceRect{surface->sourceX, surface->sourceY, surface->sourceX + graph->width,
+                             surface->sourceY + graph->height};
+  return RunScaledMember(data, plan, sourceRect, transparent, kMessages, RunModiBlit);
 }
 
 int G_DDraw_DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4,

@@ -6,7 +6,9 @@
 #include "core/log.h"
 #include "core/window.h"
 #include "draw2d/display.h"
+#include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
+#include "draw3d/graph_pieces.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -77,16 +79,45 @@ int SetDrawRegion(int x1, int y1, int x2, int y2) {
   return 0;
 }
 
-// The 3D side is told of each change below once it exists.
+namespace {
+
+// The blend graph as the device reads it: the texture of its first piece.
+void TellBlendGraph() {
+  const GraphData* graph = GetGraphData(g_drawState.blendGraph);
+  const Surface3DData* piece =
+      graph && graph->texture && graph->surfaceCount > 0
+          ? GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]))
+          : nullptr;
+  const SurfaceData* texture = piece ? GetSurfaceData(piece->textureHandle) : nullptr;
+  SetBlendGraphSource3D(texture ? texture->surface : nullptr, texture ? texture->width : 0,
+                        texture ? texture->height : 0, g_drawState.blendBorderParam,
+                        g_drawState.blendBorderRange);
+}
+
+}  // namespace
+
+void TellDrawState3D() {
+  if (!g_graphSystem.drawing3D) return;
+  SetDrawColor3D(g_drawState.blendMode, g_drawState.blendParam, g_drawState.brightness);
+  TellBlendGraph();
+  SetFilter3D(g_drawState.drawMode);
+}
+
 int SetBlendMode(int mode, int parameter) {
   if (mode == g_drawState.blendMode && parameter == g_drawState.blendParam) return 0;
   g_drawState.blendMode = mode;
   g_drawState.blendParam = Clamp(parameter, 0, 255);
+  if (g_graphSystem.drawing3D)
+    SetDrawColor3D(g_drawState.blendMode, g_drawState.blendParam, g_drawState.brightness);
   return 0;
 }
 
 int SetBrightness(std::uint32_t color) {
-  g_drawState.brightness = color & 0xFFFFFF;
+  color &= 0xFFFFFF;
+  if (color == g_drawState.brightness) return 0;
+  g_drawState.brightness = color;
+  if (g_graphSystem.drawing3D)
+    SetDrawColor3D(g_drawState.blendMode, g_drawState.blendParam, g_drawState.brightness);
   return 0;
 }
 
@@ -98,10 +129,12 @@ int SetBlendGraphSource(int graph, int borderParam, int borderRange) {
   g_drawState.blendGraph = graph;
   g_drawState.blendBorderParam = Clamp(borderParam, 0, 255);
   g_drawState.blendBorderRange = Clamp(borderRange, 0, 255);
+  if (g_graphSystem.drawing3D) TellBlendGraph();
   return 0;
 }
 
 int SetSampleMode(int mode) {
   g_drawState.drawMode = mode;
+  if (g_graphSystem.drawing3D) SetFilter3D(mode);
   return 0;
 }

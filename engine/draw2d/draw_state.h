@@ -42,3 +42,5 @@ int SetBlendMode(int mode, int parameter);
 int SetBrightness(std::uint32_t color);
 int SetBlendGraphSource(int graph, int borderParam, int borderRange);
 int SetSampleMode(int mode);
+// Sends the whole drawing state to the 3D side (when it draws).
+void TellDrawState3D();

@@ -13,6 +13,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
+#include "draw3d/draw_calls.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -154,11 +155,12 @@ int ClearTarget() {
       rect = RECT{client.left, client.top, client.left + width, client.top + height};
     }
     surface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    if (g_graphSystem.drawing3D) ClearTarget3D();
     return 0;
   }
   const GraphData* graph = GetGraphData(target);
   if (!graph) return -1;
-  if (graph->texture) return 0;
+  if (graph->texture) return ClearTarget3D();
   const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
   SurfaceData* data = GetSurface2DData(piece);
   if (!data || !data->surface) return -1;

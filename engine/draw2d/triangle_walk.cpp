@@ -31,6 +31,40 @@ TriangleSetup::Segment EdgeSegment(const FixedCorner& from, const FixedCorner& t
   return {from.x, rows > 0 ? (to.x - from.x) / rows : 0, rows};
 }
 
+// One side of a triangle as the walk goes down it: the current segment, its x and the rows it
+// still has.
+struct SideWalk {
+  explicit SideWalk(const TriangleSetup::Segment* s, int n)
+      : segments(s), count(n), x(s[0].x), rows(s[0].rows) {}
+  // At a row's start: moves on to the next segment when this one is done; false when the side
+  // has no rows left.
+  bool Ready() {
+    if (rows > 0) return true;
+    if (++index == count) return false;
+    x = segments[index].x;
+    rows = segments[index].rows;
+    return true;
+  }
+  // Down n rows of the current segment, n not above its rows left.
+  void Advance(std::int64_t n) {
+    x += segments[index].slope * n;
+    rows -= n;
+  }
+  const TriangleSetup::Segment* segments;
+  int count;
+  int index = 0;
+  std::int64_t x;
+  std::int64_t rows;
+};
+
+// a + b * c + d * e with the wrap-around of unsigned arithmetic: the terms of a span's picture
+// position may pass the range on a long thin triangle while their sum does not.
+std::int64_t WrappingSum(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d,
+                         std::int64_t e) {
+  using U = std::uint64_t;
+  return static_cast<std::int64_t>(U(a) + U(b) * U(c) + U(d) * U(e));
+}
+
 }  // namespace
 
 bool SetupTriangle(const TriangleVertex corners[3], TriangleSetup* setup) {
@@ -106,37 +140,32 @@ bool SetupTriangle(const TriangleVertex corners[3], TriangleSetup* setup) {
 
 void WalkTriangle(const TriangleSetup& setup, const TriangleArea& area,
                   void (*span)(void* context, const TriangleSpan& s), void* context) {
-  int li = 0, ri = 0;
-  std::int64_t lx = setup.left[0].x, rx = setup.right[0].x;
-  int lrows = setup.left[0].rows, rrows = setup.right[0].rows;
-  for (int row = setup.top;; ++row) {
-    if (lrows == 0) {
-      if (++li == setup.leftCount) return;
-      lx = setup.left[li].x;
-      lrows = setup.left[li].rows;
-    }
-    if (rrows == 0) {
-      if (++ri == setup.rightCount) return;
-      rx = setup.right[ri].x;
-      rrows = setup.right[ri].rows;
-    }
-    if (row >= area.top && row < area.bottom) {
-      int left = static_cast<int>(lx >> kFixedShift);
-      const int right = static_cast<int>(std::min<std::int64_t>(rx >> kFixedShift, area.right - 1));
-      if (left < area.right) {
-        left = std::max(left, area.left);
-        if (left <= right) {
-          const std::int64_t down = row - setup.refY;
-          const std::int64_t across = left - setup.refX;
-          span(context, TriangleSpan{row, left, right,
-                                     setup.refU + down * setup.dudy + across * setup.dudx,
-                                     setup.refV + down * setup.dvdy + across * setup.dvdx});
-        }
+  SideWalk left(setup.left, setup.leftCount), right(setup.right, setup.rightCount);
+  std::int64_t row = setup.top;
+  // Rows above the area are passed over a segment at a time.
+  while (row < area.top) {
+    if (!left.Ready() || !right.Ready()) return;
+    const std::int64_t n = std::min({area.top - row, left.rows, right.rows});
+    left.Advance(n);
+    right.Advance(n);
+    row += n;
+  }
+  for (; row < area.bottom; ++row) {
+    if (!left.Ready() || !right.Ready()) return;
+    int first = static_cast<int>(left.x >> kFixedShift);
+    const int last =
+        static_cast<int>(std::min<std::int64_t>(right.x >> kFixedShift, area.right - 1));
+    if (first < area.right) {
+      first = std::max(first, area.left);
+      if (first <= last) {
+        const std::int64_t down = row - setup.refY;
+        const std::int64_t across = first - setup.refX;
+        span(context, TriangleSpan{static_cast<int>(row), first, last,
+                                   WrappingSum(setup.refU, down, setup.dudy, across, setup.dudx),
+                                   WrappingSum(setup.refV, down, setup.dvdy, across, setup.dvdx)});
       }
     }
-    lx += setup.left[li].slope;
-    rx += setup.right[ri].slope;
-    --lrows;
-    --rrows;
+    left.Advance(1);
+    right.Advance(1);
   }
 }

@@ -35,6 +35,12 @@ struct TriangleSetup {
   int leftCount, rightCount;
 };
 
+// Corners whose coordinates lie within kTriangleCornerLimit pixels of 0, with picture
+// coordinates below kTrianglePictureLimit, keep every set-up value inside 64 bits; callers leave
+// others out.
+constexpr int kTriangleCornerLimit = 1 << 24;
+constexpr int kTrianglePictureLimit = 1 << 15;
+
 // Orders the corners, works out the gradients and edges. False for a triangle that covers no
 // area or has an edge segment without rows: nothing is drawn of it.
 bool SetupTriangle(const TriangleVertex corners[3], TriangleSetup* setup);
@@ -44,7 +50,8 @@ struct TriangleArea {
   int left, top, right, bottom;
 };
 
-// Calls span(context, s) for each row of the triangle that has pixels inside the area.
+// Calls span(context, s) for each row of the triangle that has pixels inside the area. Rows
+// above and below the area cost nothing.
 void WalkTriangle(const TriangleSetup& setup, const TriangleArea& area,
                   void (*span)(void* context, const TriangleSpan& s), void* context);
 

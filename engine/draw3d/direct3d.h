@@ -12,10 +12,5 @@ int RestoreLostTextures();
 int FlushDrawing3D();
 // The viewport follows the draw area; -1 when it cannot be set.
 int SetViewportFromDrawArea();
-// The 3D drawing of graphs and boxes, for graphs kept in textures and boxes sent to the device.
-int DrawGraph3D(int x, int y, int graph, int transparent);
-int DrawExtendGraph3D(int x1, int y1, int x2, int y2, int graph, int transparent);
-int DrawFillBox3D(int x1, int y1, int x2, int y2, unsigned int color);
-int DrawLine3D(int x1, int y1, int x2, int y2, unsigned int color);
 // A string of a font whose glyphs live in textures.
 int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);

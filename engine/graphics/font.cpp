@@ -10,6 +10,7 @@
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/surface2d.h"
+#include "draw3d/direct3d_context.h"
 #include "graphics/graph.h"
 
 FontTable g_fontTable;
@@ -110,7 +111,9 @@ int MakeCacheDib(FontData* font) {
   return 0;
 }
 
-// The texture cache: its sizing, its graph and the work image a glyph is built in.
+// The texture cache: its sizing, its graph and the work image a glyph is built in, in the
+// layout of the cache graph's textures. -1 when the cache graph cannot be made (the font falls
+// back to a DIB cache), -2 when the work image cannot.
 int MakeTextureCache(FontData* font, int handle) {
   const FontCacheLayout layout = TextureFontCacheLayout(font->cellWidth);
   font->cacheWidth = layout.width;
@@ -118,12 +121,12 @@ int MakeTextureCache(FontData* font, int handle) {
   font->cellCount = layout.cellCount;
   font->cellsPerColumn = layout.cellsPerColumn;
   font->cacheGraphMissing = 1;
-  if (PrepareFontCache(handle) == -1 || font->cacheGraph == -1) return -1;
-  // The work image takes the cache graph's texture layout once the 3D side provides it.
+  if (PrepareFontCache(handle) == -1) return -1;
   const bool edge = font->fontType & kFontEdgeBit;
+  const SurfaceFormatRequest request = FontCacheTextureRequest(font->fontType);
+  font->workImage.format = g_d3d.formats[TextureFormatSlotFor(&request)].format;
   font->workImage.width = font->cellWidth * (edge ? 2 : 1);
   font->workImage.height = font->cellWidth + (edge ? 2 * font->edgeSize : 0);
-  ColorFormatFromMasks(&font->workImage.format, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
   font->workImage.pitch = font->workImage.width * 2;
   font->workImage.pixels =
       PELTO_ALLOC_ZEROED(static_cast<std::size_t>(font->workImage.pitch) * font->workImage.height);
@@ -132,6 +135,14 @@ int MakeTextureCache(FontData* font, int handle) {
     return -2;
   }
   return 0;
+}
+
+// Deletes a half-made cache graph and its edge half.
+void DropCacheGraphs(FontData* font) {
+  if (font->edgeCacheGraph != -1) RemoveGraph(font->edgeCacheGraph, 0);
+  if (font->cacheGraph != -1) RemoveGraph(font->cacheGraph, 0);
+  font->edgeCacheGraph = -1;
+  font->cacheGraph = -1;
 }
 
 int MakeDibCache(FontData* font, int handle) {
@@ -376,12 +387,16 @@ int PrepareFontCache(int handle) {
   }
   if (font->textureCache && font->cacheGraphMissing) {
     const bool edge = font->fontType & kFontEdgeBit;
-    const bool smooth = font->fontType & kFontAntialiasBit;
+    const SurfaceFormatRequest request = FontCacheTextureRequest(font->fontType);
     const GraphSettings saved = g_graphSystem.settings;
-    g_graphSystem.settings.colorBitDepth = 16;
-    g_graphSystem.settings.defaultAlphaChannel = smooth ? 1 : 0;
-    g_graphSystem.settings.alphaTest = smooth ? 0 : 1;
+    g_graphSystem.settings.colorBitDepth = request.colorBitDepth;
+    g_graphSystem.settings.defaultAlphaChannel = request.alphaChannel;
+    g_graphSystem.settings.alphaTest = request.alphaTest;
     g_graphSystem.settings.useTextures = 1;
+    // Neither a draw target nor kept in system memory: either would lose the alpha.
+    g_graphSystem.settings.drawable = 0;
+    g_graphSystem.settings.systemMemory = 0;
+    g_graphSystem.settings.forced32BitAlpha = 0;
     font->cacheGraph =
         CreateGraphDefault(font->cacheWidth * (edge ? 2 : 1), font->cacheHeight);
     font->edgeCacheGraph =
@@ -390,7 +405,13 @@ int PrepareFontCache(int handle) {
                           font->cacheGraph)
             : -1;
     g_graphSystem.settings = saved;
-    if (font->cacheGraph == -1) return -1;
+    // Only the 3D side can draw the cache, so a graph that did not land in textures is no use.
+    const GraphData* graph = GetGraphData(font->cacheGraph);
+    if (!graph || !graph->texture || (edge && font->edgeCacheGraph == -1)) {
+      DropCacheGraphs(font);
+      return -1;
+    }
+    font->cacheGraphMissing = 0;
     SetGraphDeletionFlag(font->cacheGraph, &font->cacheGraphMissing);
     FillGraphColor(font->cacheGraph, 255, 255, 255, 0);
     ClearFontCache(handle);

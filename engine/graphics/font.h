@@ -12,6 +12,7 @@
 #include "graphics/font_cache.h"
 #include "graphics/graph_image.h"
 #include "graphics/handle.h"
+#include "graphics/surface_data.h"
 
 constexpr int kFontSlotCount = 40;
 constexpr int kFontCellSlots = kFontCellMax + 1;  // the one after the last in use holds index -1
@@ -121,8 +122,32 @@ struct DefaultFontMemo {
 void RememberDefaultFont(DefaultFontMemo* memo);
 void RemakeDefaultFont(const DefaultFontMemo* memo);
 
-// The texture cache, filled by the 3D side.
+// The texture cache: fonts whose glyphs live in a graph held in textures, drawn by the 3D side.
+// A texture cache is chosen when the device can hold it (TextureFontCacheUsable).
 int TextureFontCacheUsable();
-int RenderGlyphToTexture(FontData* font, FontGlyphCell* cell, std::uint16_t code);
+// The texture a cache graph of this font type is held in: 16 bits, with an alpha channel for
+// smoothed types, for the alpha test otherwise.
+SurfaceFormatRequest FontCacheTextureRequest(int fontType);
+// Builds the glyph in the font's work image and writes it into the cache graph at the cell's
+// place (the edge half into the right half); -1 when the graph refused it.
+int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
+                         const std::uint8_t* bytes);
+
+// What the glyphs of a texture cache change in the drawing state while a string is drawn.
+struct TextureStringState {
+  RECT drawArea;
+  RECT requestedDrawArea;
+  std::uint32_t brightness;
+  int blendGraph, blendBorderParam, blendBorderRange;
+};
+// Saves the state and switches the blend graph off.
+TextureStringState BeginTextureString();
+// Puts the drawing area, brightness and blend graph back.
+void EndTextureString(const TextureStringState& saved);
+// Draws a cell with the pen at (x, y), the glyph narrowed to its box within `area` (the drawing
+// area in force when the string began); colour and edge colour are screen colours.
 int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y, int vertical,
-                         std::uint32_t color, std::uint32_t edgeColor);
+                         std::uint32_t color, std::uint32_t edgeColor, const RECT& area);
+// The 3D string path for a font with a texture cache; -1 while the 3D side cannot draw it.
+int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
+                     std::uint32_t edgeColor, int vertical);

@@ -10,7 +10,6 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/draw_string.h"
-#include "draw3d/direct3d.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 
@@ -111,15 +110,18 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
       width += CellOf(font, handle, c)->advance + font->spacing;
     });
   } else if (font->textureCache) {
+    // The glyphs are cut by the drawing area in force; clip is the 2D copy's alone.
+    const TextureStringState saved = BeginTextureString();
     int failed = 0;
     ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
       const FontGlyphCell* cell = CellOf(font, handle, c);
       if (!IsFontSpace(c.code) && cell->width && cell->height &&
           DrawGlyphFromTexture(font, cell, vertical ? x : x + width, vertical ? y + width : y,
-                               vertical, color, edgeColor) == -1)
+                               vertical, color, edgeColor, saved.drawArea) == -1)
         failed = 1;
       width += cell->advance + font->spacing;
     });
+    EndTextureString(saved);
     if (failed) return -1;
   } else {
     if (!surface) return -1;
@@ -178,9 +180,8 @@ int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int h
   const FontData* font = GetFontData(handle);
   if (!font) return WriteLog("フォントハンドル値が異常です\n");
   WaitWhileInactive();
-  // Fonts kept in textures are the 3D side's to draw.
-  if (g_graphSystem.drawing3D && g_graphSystem.settings.useTextures && font->textureCache)
-    return DrawString3D(x, y, text, color, edgeColor) == -1 ? -1 : 0;
+  // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
+  if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
   if (PrepareFontCache(handle) == -1) return -1;
   FontCall call{handle, vertical};
   const StringFont2D view{font->textureCache, (font->fontType & kFontAntialiasBit) ? 1 : 0,

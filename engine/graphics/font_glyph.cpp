@@ -6,6 +6,7 @@
 #include "core/fatal.h"
 #include "core/memory.h"
 #include "graphics/font.h"
+#include "graphics/font_glyph.h"
 
 namespace {
 
@@ -40,44 +41,13 @@ void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontG
   for (int y = 0; y < font->cellWidth; ++y)
     std::memset(cellBits + y * font->dibPitch, 0,
                 static_cast<std::size_t>(font->cellWidth) * pixelBytes);
-
-  GLYPHMETRICS gm{};
-  const UINT code = GdiCharCode(bytes);
-  const std::uint16_t key = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-  if (IsFontSpace(key)) {
-    GetGlyphOutlineA(dc, code, GGO_METRICS, &gm, 0, nullptr, &kIdentity);
-    cell->advance = gm.gmCellIncX;
-    return;
-  }
-  const DWORD size = GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, 0, nullptr, &kIdentity);
-  if (size == GDI_ERROR) FatalStop("GetGlyphOutline 関数が失敗しました");
-  cell->advance = gm.gmCellIncX;
-  cell->xOffset = static_cast<std::int16_t>(gm.gmptGlyphOrigin.x);
-  cell->yOffset = static_cast<std::int16_t>(metrics.tmAscent - gm.gmptGlyphOrigin.y);
-  if (size == 0) return;  // nothing to see (a control character)
-
-  const int pitch = (static_cast<int>(gm.gmBlackBoxX) + 3) & ~3;
-  const std::size_t bufferSize = size + static_cast<std::size_t>(pitch) * 2;
-  auto* buffer = static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(bufferSize));
-  if (!buffer) FatalStop("アンチエイリアス文字取得用バッファの確保に失敗しました");
-  if (GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &gm, size, buffer, &kIdentity) == GDI_ERROR)
-    FatalStop("GetGlyphOutline 関数が失敗しました");
-  // A glyph wider or taller than the cell keeps what fits.
-  const int room = font->cellWidth - 2 * inset;
-  const int width = std::min(static_cast<int>(gm.gmBlackBoxX), room);
-  const int height = std::min(static_cast<int>(gm.gmBlackBoxY), room);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = FontCoverageValue(buffer[y * pitch + x]);
-      std::uint8_t* p = cellBits + (y + inset) * font->dibPitch + (x + inset) * pixelBytes;
-      p[0] = v;  // type 3: the low byte
-    }
-  FreeTracked(buffer);
-  cell->width = static_cast<std::int16_t>(width);
-  cell->height = static_cast<std::int16_t>(height);
+  // Type 3: the coverage goes to the low byte.
+  RenderOutlineGlyph(dc, metrics, cell, bytes, GGO_GRAY4_BITMAP, font->cellWidth - 2 * inset,
+                     cellBits + inset * font->dibPitch + inset * pixelBytes, font->dibPitch,
+                     pixelBytes);
   if (wide)
     MarkCellEdges16(reinterpret_cast<std::uint16_t*>(cellBits), font->dibPitch / 2,
-                    width + 2 * inset, height + 2 * inset, font->edgeSize);
+                    cell->width + 2 * inset, cell->height + 2 * inset, font->edgeSize);
 }
 
 // A glyph of type 0 or 1 written by GDI into the DIB cell at (left, top).
@@ -102,6 +72,47 @@ void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, const std::uin
 }
 
 }  // namespace
+
+void RenderOutlineGlyph(HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
+                        const std::uint8_t* bytes, UINT format, int room, std::uint8_t* out,
+                        int pitch, int pixelBytes) {
+  GLYPHMETRICS gm{};
+  const UINT code = GdiCharCode(bytes);
+  const std::uint16_t key = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  if (IsFontSpace(key)) {
+    GetGlyphOutlineA(dc, code, GGO_METRICS, &gm, 0, nullptr, &kIdentity);
+    cell->advance = static_cast<std::int16_t>(gm.gmCellIncX);
+    return;
+  }
+  const DWORD size = GetGlyphOutlineA(dc, code, format, &gm, 0, nullptr, &kIdentity);
+  if (size == GDI_ERROR) FatalStop("GetGlyphOutline 関数が失敗しました");
+  cell->advance = static_cast<std::int16_t>(gm.gmCellIncX);
+  cell->xOffset = static_cast<std::int16_t>(gm.gmptGlyphOrigin.x);
+  cell->yOffset = static_cast<std::int16_t>(metrics.tmAscent - gm.gmptGlyphOrigin.y);
+  if (size == 0) return;  // nothing to see (a control character)
+
+  // Rows of both forms are padded to four bytes: one bit a pixel, or one byte a level.
+  const bool bits = format == GGO_BITMAP;
+  const int bitmapPitch = bits ? (static_cast<int>(gm.gmBlackBoxX) + 31) / 32 * 4
+                               : (static_cast<int>(gm.gmBlackBoxX) + 3) & ~3;
+  const std::size_t bufferSize = size + static_cast<std::size_t>(bitmapPitch) * 2;
+  auto* buffer = static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(bufferSize));
+  if (!buffer) FatalStop("アンチエイリアス文字取得用バッファの確保に失敗しました");
+  if (GetGlyphOutlineA(dc, code, format, &gm, size, buffer, &kIdentity) == GDI_ERROR)
+    FatalStop("GetGlyphOutline 関数が失敗しました");
+  const int width = std::min(static_cast<int>(gm.gmBlackBoxX), room);
+  const int height = std::min(static_cast<int>(gm.gmBlackBoxY), room);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* row = buffer + y * bitmapPitch;
+      const std::uint8_t v = bits ? ((row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0)
+                                  : FontCoverageValue(row[x]);
+      out[y * pitch + x * pixelBytes] = v;
+    }
+  FreeTracked(buffer);
+  cell->width = static_cast<std::int16_t>(width);
+  cell->height = static_cast<std::int16_t>(height);
+}
 
 FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes) {
   FontData* font = GetFontData(handle);
@@ -128,7 +139,7 @@ FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes) {
     const std::uint8_t* bytes = codes + i * 3;
     cell = TakeCell(font, bytes);
     if (font->textureCache) {
-      RenderGlyphToTexture(font, cell, static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+      RenderGlyphToTexture(font, dc, metrics, cell, bytes);
     } else {
       const int left = FontCellLeft(cell->index, font->cellsPerColumn, font->cellWidth);
       const int top = FontCellTop(cell->index, font->cellsPerColumn, font->cellWidth);

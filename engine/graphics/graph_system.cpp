@@ -6,7 +6,10 @@
 #include "core/window_state.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
+#include "draw2d/display.h"
 #include "draw3d/direct3d.h"
+#include "draw3d/direct3d_context.h"
+#include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
@@ -26,13 +29,15 @@ int StartGraphSystem() {
   g_graphSystem.settings.alphaTest = 1;
 
   g_graphSystem.initialised = 1;
-  g_graphSystem.drawing3D = InitDirect3D() != -1;
+  // The display set-up has usually brought Direct3D up just before; then it is in use as it is.
+  if (!g_d3d.object && !g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
+  g_graphSystem.drawing3D = g_d3d.setUp && g_d3d.object;
   WriteLog(g_graphSystem.drawing3D ? "３Ｄグラフィック描画機能を使用します\n"
                                    : "３Ｄグラフィック描画機能は使用しません\n");
 
   SetDrawTargetBody(SCREEN_FRONT);
   SetDrawRegion(0, 0, g_graphSystem.targetWidth, g_graphSystem.targetHeight);
-  // The 3D drawing state is set up here once it exists.
+  TellDrawState3D();
   SetDefaultFontSettings();
   ResetFontHandles();
 
@@ -75,7 +80,7 @@ int SetDrawTargetBody(int target) {
   if (g_graphSystem.drawing3D) {
     // Going back is tried once: a previous target that both sides refuse as well stays.
     static int goingBack = 0;
-    const int refused3D = SetTargetSurface3D(target) == -1;
+    const int refused3D = SetDrawTarget3D(target) == -1;
     if (SetTargetSurface2D(target) == -1 && refused3D) {
       if (previous != target && !goingBack) {
         goingBack = 1;

@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "draw3d/direct3d_context.h"
 
 SurfaceDataTable g_surfaceData;
 
@@ -118,9 +119,7 @@ int CreateSurfaceDataSurface(int handle) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !g_display.directDraw) return -1;
   if (data->surface) return 0;
-  // Texture surfaces wait for the Direct3D texture formats.
-  if (data->texture) return -1;
-  if (CreateStandardSurface(data) == -1) return -1;
+  if ((data->texture ? CreateTextureSurface(data) : CreateStandardSurface(data)) == -1) return -1;
   SetSurfaceDataZBuffer(handle, static_cast<int>(data->zBufferWanted));
   return 0;
 }
@@ -187,13 +186,18 @@ std::uint32_t SurfaceDataScreenKey(const SurfaceData* data) {
 int SetSurfaceDataColorKey(int handle) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
-  // Texture colour keys wait for the Direct3D texture formats.
-  if (data->texture) return -1;
   DDCOLORKEY key{};
-  key.dwColorSpaceLowValue = SurfaceDataScreenKey(data);
+  if (data->texture) {
+    const std::uint32_t c = data->colorKey;
+    key.dwColorSpaceLowValue = PackColor(&g_d3d.formats[data->textureFormatSlot].format,
+                                         (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
+  } else {
+    key.dwColorSpaceLowValue = SurfaceDataScreenKey(data);
+  }
   key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;
   if (!data->surface || FAILED(data->surface->SetColorKey(DDCKEY_SRCBLT, &key)))
-    return WriteLog("標準サーフェスのカラーキーの設定に失敗しました\n");
+    return WriteLog(data->texture ? "テクスチャサーフェスのカラーキーの設定に失敗しました\n"
+                                   : "標準サーフェスのカラーキーの設定に失敗しました\n");
   return 0;
 }
 
@@ -271,11 +275,11 @@ int UnlockSurfaceData(int handle) {
 int FillSurfaceData(int handle, int red, int green, int blue, int alpha) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !data->surface) return -1;
-  // Texture fills wait for the Direct3D texture formats.
-  if (data->texture) return -1;
+  const ColorFormat* format =
+      data->texture ? &g_d3d.formats[data->textureFormatSlot].format : &g_screenColorFormat;
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
-  fx.dwFillColor = PackColor(&g_screenColorFormat, red, green, blue, alpha);
+  fx.dwFillColor = PackColor(format, red, green, blue, alpha);
   if (FAILED(data->surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx)))
     return -1;
   return 0;

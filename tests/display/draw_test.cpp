@@ -2,11 +2,9 @@
 // compared with the blend rules worked out channel by channel.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "blit_reference.h"
 #include "core/bodies.h"
-#include "display_fixture.h"
+#include "draw_fixture.h"
 #include "draw2d/draw2d.h"
 #include "pelto.h"
 #include "graph_surface.h"
@@ -20,56 +18,6 @@ using blit_reference::Expected;
 using blit_reference::ExpectSourcePixel;
 using blit_reference::Meets;
 using blit_reference::SourceRule;
-
-class DrawTest : public DisplayTest {
- protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-    rng_.seed(7);
-  }
-  void TearDown() override {
-    SetBlendMode(BlendNone, 0);
-    SetBrightness(0xFFFFFF);
-    DisplayTest::TearDown();
-  }
-
-  std::uint32_t RandomPixel() { return static_cast<std::uint32_t>(rng_()) & PixelMask(); }
-  static std::uint32_t PixelMask() {
-    const int bytes = g_screenColorFormat.BytesPerPixel;
-    return bytes < 4 ? (1u << (bytes * 8)) - 1 : ~0u;
-  }
-  // Fills the back screen's rectangle with random pixels.
-  void ScribbleBack(int left, int top, int right, int bottom) {
-    ASSERT_TRUE(FillSurfacePixels(g_display.back, left, top, right, bottom,
-                                  [&](int, int) { return RandomPixel(); }));
-  }
-  // A width x height graph of random pixels (and alpha values, some 0 and 255), a few of them
-  // the transparent colour.
-  int RandomGraph(int width, int height, bool alpha) {
-    const int graph = CreateGraph(width, height, 0, alpha ? 1 : 0);
-    SurfaceData* data = GraphSurfaceData(graph);
-    if (!data) return -1;
-    const std::uint32_t key = SurfaceDataScreenKey(data);
-    if (!FillSurfacePixels(data->surface, 0, 0, width, height,
-                           [&](int x, int y) { return (x + y) % 5 == 0 ? key : RandomPixel(); }))
-      return -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        if (alpha) {
-          const int kind = (x * 3 + y) % 4;
-          data->alphaBlock[y * data->alphaPitch + x] =
-              static_cast<std::uint8_t>(kind == 0   ? 0
-                                        : kind == 1 ? 255
-                                                    : rng_());
-        }
-      }
-    return graph;
-  }
-
-  std::mt19937 rng_;
-};
 
 // Every blend mode, with and without alpha plane, brightness and key, through PutGraph at a
 // place where the graph is cut by the draw area.
@@ -230,8 +178,6 @@ TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
   // At its own size it is the plain draw.
   ASSERT_EQ(DrawExtendGraphBody(0, 5, 2, 6, graph, 0), 0);
   EXPECT_EQ(ReadSurface(g_display.back)(1, 5) & colour, b & colour);
-  // Four-corner drawing waits for its triangle filler.
-  EXPECT_EQ(DrawModiGraphBody(0, 0, 2, 0, 0, 1, 2, 1, graph, 0), -1);
 }
 
 TEST_F(DrawTest, DrawingOnTheFrontScreenLandsInTheClientArea) {

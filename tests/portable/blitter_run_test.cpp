@@ -15,6 +15,7 @@
 
 #include "blit_reference.h"
 #include "color_formats.h"
+#include "quad_reference.h"
 #include "draw2d/blend_mode.h"
 #include "draw2d/blitter.h"
 
@@ -253,6 +254,57 @@ TEST_P(BlitterLayoutTest, ExtendBlitFollowsTheChannelRulesAndTheMapping) {
   });
 }
 
+struct NamedQuad {
+  const char* what;
+  CornerPoint corners[4];
+};
+
+TEST_P(BlitterLayoutTest, ModiBlitFollowsTheChannelRulesAndTheTriangles) {
+  const NamedQuad quads[] = {
+      {"upright", {{3, 3}, {8, 3}, {3, 7}, {8, 7}}},
+      {"mirrored both ways", {{13, 9}, {3, 9}, {13, 3}, {3, 3}}},
+      {"turned", {{8, 0}, {15, 5}, {3, 6}, {10, 12}}},
+      {"sheared, cut on every side", {{-1, 3}, {9, 1}, {5, 10}, {16, 8}}},
+      {"crossed", {{3, 3}, {12, 8}, {12, 3}, {3, 8}}},
+      {"far larger than the target",
+       {{-90000, -70000}, {90000, -70000}, {-90000, 70000}, {90000, 70000}}},
+  };
+  std::mt19937 rng(15);
+  ForEachBlend([&](const Blend& b, int n) {
+    for (const NamedQuad& q : quads) {
+      MakeSource(rng);
+      ModiBlitPlan plan;
+      ASSERT_TRUE(PlanModiBlit(kArea, q.corners, kGraphWidth, kGraphHeight, &plan)) << q.what;
+      Surface target(*format_, kTargetWidth, kTargetHeight);
+      target.Randomise(rng);
+      const Surface before = target;
+      const bool copy = n % 2 == 1;
+      DestRead read(target, plan.dest, copy);
+      RunModiBlit(blit_, {b.mode, b.param, b.brightness}, b.transparent, key_, plan,
+                  target.PixelsAt(plan.dest.left, plan.dest.top), read.pixels,
+                  source_.PixelsAt(kGraphX, kGraphY),
+                  b.alpha ? alpha_.At(kGraphX, kGraphY) : nullptr, alpha_.pitch);
+      const SourceRule rule{format_, b.mode,        b.param, b.brightness,
+                            b.alpha, b.transparent, key_,    true};
+      Surface original = before;
+      const auto results = quad_reference::Results(
+          quad_reference::Samples(q.corners, kGraphWidth, kGraphHeight, kArea), copy,
+          [&](const quad_reference::Sample& s, std::uint32_t d) {
+            const int sx = kGraphX + s.column, sy = kGraphY + s.row;
+            return ExpectSourcePixel(rule, source_.Get(sx, sy), *alpha_.At(sx, sy), d);
+          },
+          [&](int x, int y) { return original.Get(x, y); });
+      CheckTarget(
+          *format_, before, target, {0, 0, kTargetWidth, kTargetHeight},
+          [&](int x, int y, std::uint32_t) {
+            const auto at = results.find({x, y});
+            return at == results.end() ? blit_reference::Unchanged() : at->second;
+          },
+          Describe(b) + " " + q.what);
+    }
+  });
+}
+
 std::uint32_t RandomPixel(const ColorFormat& f, std::mt19937& rng) {
   return static_cast<std::uint32_t>(rng()) & (0xFFFFFFFFu >> (32 - f.ColorBitDepth));
 }
@@ -455,6 +507,43 @@ TEST_F(BlitterCaseTest, EightBitScaledCopyTreatsZeroAsTheKey) {
   EXPECT_EQ(dest.Get(0, 0), 7u);
   EXPECT_EQ(dest.Get(1, 0), 0x55u);
   EXPECT_EQ(dest.Get(2, 0), 9u);
+}
+
+TEST_F(BlitterCaseTest, AnUprightQuadReproducesThePicture) {
+  Surface source(kXrgb8888, 6, 5), dest(kXrgb8888, 12, 10);
+  std::mt19937 rng(16);
+  source.Randomise(rng);
+  dest.Randomise(rng);
+  const Surface before = dest;
+  const CornerPoint corners[4] = {{3, 2}, {9, 2}, {3, 7}, {9, 7}};
+  ModiBlitPlan plan;
+  ASSERT_TRUE(PlanModiBlit({0, 0, 12, 10}, corners, 6, 5, &plan));
+  RunModiBlit(FormatOf(kXrgb8888), {BlendNone, 0, 0xFFFFFF}, 0, 0, plan,
+              dest.PixelsAt(plan.dest.left, plan.dest.top),
+              dest.PixelsAt(plan.dest.left, plan.dest.top), source.PixelsAt(0, 0), nullptr, 0);
+  Surface was = before;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool inside = x >= 3 && x < 9 && y >= 2 && y < 7;
+      EXPECT_EQ(dest.Get(x, y), inside ? source.Get(x - 3, y - 2) : was.Get(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(BlitterCaseTest, QuadsWithoutAreaOrOutOfReachDrawNothing) {
+  const NamedQuad quads[] = {
+      {"all corners equal", {{5, 5}, {5, 5}, {5, 5}, {5, 5}}},
+      {"collinear", {{0, 0}, {4, 2}, {8, 4}, {12, 6}}},
+      {"one row", {{1, 3}, {9, 3}, {4, 3}, {6, 3}}},
+      {"wholly right of the area", {{40, 0}, {50, 0}, {40, 9}, {50, 9}}},
+      {"wholly above the area", {{0, -20}, {9, -20}, {0, -8}, {9, -8}}},
+      {"a corner out of reach", {{0, 0}, {kTriangleCornerLimit, 0}, {0, 9}, {9, 9}}},
+  };
+  ModiBlitPlan plan;
+  for (const auto& q : quads)
+    EXPECT_FALSE(PlanModiBlit({0, 0, 20, 20}, q.corners, 4, 4, &plan)) << q.what;
+  const CornerPoint upright[4] = {{0, 0}, {9, 0}, {0, 9}, {9, 9}};
+  EXPECT_TRUE(PlanModiBlit({0, 0, 20, 20}, upright, 4, 4, &plan));
+  EXPECT_FALSE(PlanModiBlit({0, 0, 20, 20}, upright, kTrianglePictureLimit, 4, &plan));
 }
 
 // The pixels a line sets, drawn with BlendNone into a 32-bit target.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,39 @@ TEST(TriangleWalk, TheAreaCutsRowsAndSpansAndTheSampleFollowsTheCut) {
       // A span cut at the area's left edge samples where the pixel is, as uncut.
       EXPECT_EQ(samples.front().column, pixel.first);
       EXPECT_EQ(samples.front().row, pixel.second);
+    }
+  }
+}
+
+// The spans of a walk cut at the area's top or bottom are those of the whole walk in the area's
+// rows, also where the cut falls in a side's second segment.
+TEST(TriangleWalk, AnAreaCutAtTopOrBottomKeepsTheWholeWalksSpans) {
+  using SpanTuple = std::tuple<int, int, int, std::int64_t, std::int64_t>;
+  const auto spans = [](const TriangleVertex corners[3], const TriangleArea& area) {
+    TriangleSetup setup{};
+    std::vector<SpanTuple> out;
+    if (!SetupTriangle(corners, &setup)) return out;
+    WalkTriangle(
+        setup, area,
+        [](void* raw, const TriangleSpan& s) {
+          static_cast<std::vector<SpanTuple>*>(raw)->emplace_back(s.row, s.left, s.right, s.u, s.v);
+        },
+        &out);
+    return out;
+  };
+  const TriangleVertex triangles[][3] = {
+      {{5, 0, 0, 0}, {30, 12, 9, 0}, {0, 40, 0, 9}},   // middle corner on the right
+      {{20, 0, 0, 0}, {0, 15, 9, 0}, {25, 40, 0, 9}},  // middle corner on the left
+  };
+  for (const auto& corners : triangles) {
+    const std::vector<SpanTuple> whole = spans(corners, kWide);
+    for (const int top : {-5, 3, 12, 13, 15, 16, 39, 40, 60}) {
+      for (const int bottom : {top + 1, top + 10, 1000}) {
+        std::vector<SpanTuple> expected;
+        for (const SpanTuple& s : whole)
+          if (std::get<0>(s) >= top && std::get<0>(s) < bottom) expected.push_back(s);
+        EXPECT_EQ(spans(corners, {-1000, top, 1000, bottom}), expected) << top << "-" << bottom;
+      }
     }
   }
 }

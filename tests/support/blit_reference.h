@@ -72,7 +72,7 @@ struct SourceRule {
   bool alphaPlane;
   bool transparent;
   std::uint32_t key;
-  bool scaled;  // RunExtendBlit rather than RunGraphBlit
+  bool scaled;  // a scaled or four-corner member rather than RunGraphBlit
 };
 
 // Source pixel s with alpha byte a onto destination pixel d.

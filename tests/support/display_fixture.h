@@ -36,6 +36,7 @@ class DisplayTest : public LogFileTest {
     ASSERT_NE(window_, nullptr);
     PumpTestMessages();
     UseAsMainWindow(window_);
+    g_display.notUse3D = Use3D() ? 0 : 1;
     BeforeInitDisplay();
     ASSERT_EQ(InitDisplay(), 0);
     PumpTestMessages();
@@ -51,6 +52,8 @@ class DisplayTest : public LogFileTest {
   }
   // Settings made before the display comes up.
   virtual void BeforeInitDisplay() {}
+  // Whether the display brings Direct3D up; the 2D tests keep to the software side.
+  virtual bool Use3D() const { return false; }
   HWND window_ = nullptr;
 };
 

@@ -23,6 +23,7 @@ inline bool OpenTestDisplay() {
     return false;
   }
   g_display.directDraw = directDraw;
+  g_display.notUse3D = 1;  // no screen surfaces for a device to render to
   g_display.screenWidth = static_cast<int>(mode.dwWidth);
   g_display.screenHeight = static_cast<int>(mode.dwHeight);
   g_display.screenBitDepth = static_cast<int>(mode.ddpfPixelFormat.dwRGBBitCount);

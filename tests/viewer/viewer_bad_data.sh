@@ -2,8 +2,10 @@
 # Damaged and missing picture files leave the viewer running: a frame that did not load draws
 # nothing over the background, the loader reports a missing file on its output, and a background
 # that did not load leaves the frames drawn as usual.
-# Usage: viewer_bad_data.sh BUILD_DIR
+# Usage: viewer_bad_data.sh BUILD_DIR [VIEWER_PROGRAM]
 build=$1
+# The viewer program: the one users start, or a build of it with the Direct3D side off.
+viewer=${2:-$build/app/vorrel.exe}
 source "$(dirname "$0")/lib.sh"
 use_display
 
@@ -15,7 +17,7 @@ head -c 2000 /dev/urandom >"$work/noise"
 (cd "$work" && "$root/cmake/wine-run.sh" "$build/tools/lzs.exe" pack noise noise.lzs >/dev/null)
 cp "$work/noise.lzs" "$folder/data/sc6/sc6_2.2.lzs"
 truncate -s 500 "$folder/data/sc6/sc6_3.3.lzs"
-start frames "$folder" "$build/app/vorrel.exe"
+start frames "$folder" "$viewer"
 wait_for_viewer Vorrel
 for case in "0 0" "82 62" "164 124"; do
   read -r x y <<<"$case"
@@ -39,7 +41,7 @@ echo "broken frames: exit code 0, \"File open Error!!\" reported"
 # The background: damaged. The frame is drawn over whatever the screen held.
 folder=$(make_run_folder background copy)
 truncate -s 300 "$folder/data/Vorrelback.png"
-start background "$folder" "$build/app/vorrel.exe"
+start background "$folder" "$viewer"
 find_window Vorrel
 expected=$(expected_screen 3 3)
 for _ in $(seq 120); do

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The viewer as a user starts it: with the log off it writes no "AppLog.txt"; the frame under the
 # mouse follows the 8 x 8 grid; the two lines of text are drawn; Escape ends it with exit code 0.
-# Usage: viewer_frames.sh BUILD_DIR
+# Usage: viewer_frames.sh BUILD_DIR [VIEWER_PROGRAM]
 build=$1
+# The viewer program: the one users start, or a build of it with the Direct3D side off.
+viewer=${2:-$build/app/vorrel.exe}
 source "$(dirname "$0")/lib.sh"
 
 folder=$(make_run_folder frames)
-start vorrel "$folder" "$build/app/vorrel.exe"
+start vorrel "$folder" "$viewer"
 use_display
 wait_for_viewer Vorrel
 

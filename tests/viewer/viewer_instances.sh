@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # One viewer at a time: a second one started while the first runs ends at once with exit code 0
 # and the first goes on; closing the first one's window ends it with exit code 0.
-# Usage: viewer_instances.sh BUILD_DIR
+# Usage: viewer_instances.sh BUILD_DIR [VIEWER_PROGRAM]
 build=$1
+# The viewer program: the one users start, or a build of it with the Direct3D side off.
+viewer=${2:-$build/app/vorrel.exe}
 source "$(dirname "$0")/lib.sh"
 
 folder=$(make_run_folder instances)
-start first "$folder" "$build/app/vorrel.exe"
+start first "$folder" "$viewer"
 use_display
 wait_for_viewer Vorrel
 
 
-start second "$folder" "$build/app/vorrel.exe"
+start second "$folder" "$viewer"
 wait_for_exit second "$folder" 60
 [ "$status" = 0 ] || fail "the second instance ended with exit code $status"
 [ "$(xdotool search --name '^Vorrel$' | wc -l)" = 1 ] || fail "not exactly one viewer window"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The scene button: held over the button the left button shows the loading screen and the scene
 # is loaded again; held just outside it (x = 30, y = 470) nothing is loaded.
-# Usage: viewer_reload.sh BUILD_DIR
+# Usage: viewer_reload.sh BUILD_DIR [VIEWER_PROGRAM]
 build=$1
+# The viewer program: the one users start, or a build of it with the Direct3D side off.
+viewer=${2:-$build/app/vorrel.exe}
 source "$(dirname "$0")/lib.sh"
 
 folder=$(make_run_folder reload)
-start vorrel "$folder" "$build/app/vorrel.exe"
+start vorrel "$folder" "$viewer"
 use_display
 wait_for_viewer Vorrel
 expected=$(expected_screen 0 7)

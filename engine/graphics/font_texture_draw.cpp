@@ -1,0 +1,135 @@
+// Strings of fonts whose glyphs live in a texture cache, drawn by the 3D side: each glyph is the
+// whole cache graph drawn through a drawing area narrowed to the glyph's box, with the text
+// colour as the brightness, over its edge drawn the same way in the edge colour.
+#include <algorithm>
+
+#include "core/bodies.h"
+#include "draw2d/color_format.h"
+#include "draw2d/draw_state.h"
+#include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
+#include "draw3d/draw_calls.h"
+#include "graphics/font.h"
+#include "graphics/graph.h"
+
+namespace {
+
+// A screen colour as the 0xRRGGBB brightness that tints the white glyphs into it.
+std::uint32_t BrightnessOf(std::uint32_t color) {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  SplitColorInFormat(&g_screenColorFormat, color, &red, &green, &blue);
+  return static_cast<std::uint32_t>(red << 16 | green << 8 | blue);
+}
+
+// Narrows the drawing area to the box within `area`; false when nothing of it is left.
+bool NarrowDrawArea(int left, int top, int right, int bottom, const RECT& area) {
+  left = std::max<int>(left, area.left);
+  top = std::max<int>(top, area.top);
+  right = std::min<int>(right, area.right);
+  bottom = std::min<int>(bottom, area.bottom);
+  if (left >= right || top >= bottom) return false;
+  SetDrawRegion(left, top, right, bottom);
+  return !g_drawState.drawAreaEmpty;
+}
+
+// The cache graph turned a quarter clockwise, so that its glyph of the given height at
+// (cellLeft, cellTop) lands with its box's top-left at (x, y): the glyph's bottom row becomes
+// the box's left column. Graph point (u, v) lands at (x + cellTop + height − v, y + u − cellLeft);
+// the quad takes its corners as given, so the half-pixel shift is made here.
+int PutTurnedCache(int graph, int cellLeft, int cellTop, int height, int x, int y) {
+  int width = 0;
+  int graphHeight = 0;
+  if (QueryGraphSize(graph, &width, &graphHeight) == -1) return -1;
+  const float right = static_cast<float>(x + cellTop + height) - 0.5f;
+  const float top = static_cast<float>(y - cellLeft) - 0.5f;
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(graphHeight);
+  return PutModiGraph3D(right, top, right, top + w, right - h, top, right - h, top + w, graph, 1);
+}
+
+// The frame of a string drawn with BlendSub: a white box subtracted from the destination turns
+// it round, so that the glyphs added with BlendSubHelper and the same box again subtract them.
+// The box reaches from the string's start to the drawing area's far edge and holds a whole cell.
+int FrameSubtractedString(int x, int y, const FontData* font, int vertical) {
+  const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
+  const int depth = std::max(font->size + 3, font->cellHeight);
+  const RECT& area = g_drawState.drawArea;
+  SetBlendMode(BlendSub, 255);
+  SetBrightness(0xFFFFFF);
+  return vertical ? PutFillBox3D(x, y, x + depth, area.bottom, white)
+                  : PutFillBox3D(x, y, area.right, y + depth, white);
+}
+
+}  // namespace
+
+TextureStringState BeginTextureString() {
+  const TextureStringState saved{g_drawState.drawArea,   g_drawState.requestedDrawArea,
+                                 g_drawState.brightness, g_drawState.blendGraph,
+                                 g_drawState.blendBorderParam, g_drawState.blendBorderRange};
+  SetBlendGraphSource(-1, saved.blendBorderParam, saved.blendBorderRange);
+  return saved;
+}
+
+void EndTextureString(const TextureStringState& saved) {
+  const RECT& a = saved.drawArea;
+  SetDrawRegion(a.left, a.top, a.right, a.bottom);
+  g_drawState.requestedDrawArea = saved.requestedDrawArea;
+  SetBrightness(saved.brightness);
+  SetBlendGraphSource(saved.blendGraph, saved.blendBorderParam, saved.blendBorderRange);
+}
+
+int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y, int vertical,
+                         std::uint32_t color, std::uint32_t edgeColor, const RECT& area) {
+  const int cellLeft = FontCellLeft(cell->index, font->cellsPerColumn, font->cellWidth);
+  const int cellTop = FontCellTop(cell->index, font->cellsPerColumn, font->cellWidth);
+  // The glyph's box; vertical glyphs are placed down the page, turned.
+  const int left = vertical ? x + font->cellHeight - cell->yOffset - cell->height : x + cell->xOffset;
+  const int top = vertical ? y + cell->xOffset : y + cell->yOffset;
+  const int boxWidth = vertical ? cell->height : cell->width;
+  const int boxHeight = vertical ? cell->width : cell->height;
+  if (!NarrowDrawArea(left, top, left + boxWidth, top + boxHeight, area)) return 0;
+
+  const auto put = [&](int graph) {
+    return vertical ? PutTurnedCache(graph, cellLeft, cellTop, cell->height, left, top)
+                    : PutGraphBody(left - cellLeft, top - cellTop, graph, 1);
+  };
+  int result = 0;
+  if (font->fontType & kFontEdgeBit) {
+    SetBrightness(BrightnessOf(edgeColor));
+    if (put(font->edgeCacheGraph) == -1) result = -1;
+  }
+  SetBrightness(BrightnessOf(color));
+  if (put(font->cacheGraph) == -1) result = -1;
+  return result;
+}
+
+int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
+                     std::uint32_t edgeColor, int vertical) {
+  FontData* font = GetFontData(handle);
+  if (!font || !font->textureCache || !g_graphSystem.drawing3D) return -1;
+  if (g_draw3D.targetUnusable) return -1;
+  if (PrepareFontCache(handle) == -1) return -1;
+  const auto draw = [&] {
+    return FontCacheStringDraw(1, x, y, text, color, nullptr, nullptr, 0, &g_drawState.drawArea,
+                               g_screenColorFormat.ColorBitDepth, 1, handle, edgeColor, -1,
+                               vertical, nullptr);
+  };
+  if (g_drawState.blendMode != BlendSub) return draw() == -1 ? -1 : 0;
+
+  const int parameter = g_drawState.blendParam;
+  const std::uint32_t brightness = g_drawState.brightness;
+  SetBlendMode(BlendSubHelper, parameter);
+  SetBrightness(brightness);
+  const int result = draw();
+  FrameSubtractedString(x, y, font, vertical);
+  SetBlendMode(BlendSub, parameter);
+  SetBrightness(brightness);
+  return result == -1 ? -1 : 0;
+}
+
+// The default font's string, the way PutString draws it.
+int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor) {
+  return DrawFontString3D(x, y, text, color, g_graphSystem.defaultFont, edgeColor, 0);
+}

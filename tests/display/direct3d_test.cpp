@@ -1,0 +1,364 @@
+// The Direct3D path with the display up: its set-up and log, and graphs and boxes drawn through
+// the device, read back from the back screen and compared with what the software side draws
+// for the same pictures. Direct3D renders at 16 and 32 bits; on the 8-bit screen it stays off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/bodies.h"
+#include "core/memory.h"
+#include "draw2d/draw2d.h"
+#include "draw2d/flip.h"
+#include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
+#include "draw3d/direct3d_context.h"
+#include "draw3d/draw_calls.h"
+#include "draw3d/graph_pieces.h"
+#include "draw_fixture.h"
+#include "graph_surface.h"
+#include "pelto.h"
+#include "surface_pixels.h"
+
+namespace {
+
+class Direct3DTest : public DrawTest {
+ protected:
+  bool Use3D() const override { return true; }
+  void SetUp() override {
+    DrawTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
+    ASSERT_TRUE(g_graphSystem.drawing3D) << "Direct3D did not come up";
+  }
+  void TearDown() override {
+    for (int graph : graphs_) RemoveGraph(graph, 0);
+    g_drawState.use3DBoxes = 0;
+    DrawTest::TearDown();
+  }
+
+  // A picture of random screen-format pixels (none of them the transparent colour unless
+  // asked), loaded into a graph with or without textures.
+  struct Picture {
+    int width, height;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+  };
+  Picture RandomPicture(int width, int height, bool withKey) {
+    Picture p{width, height, {}};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t c = static_cast<std::uint32_t>(rng_()) & 0xFFFFFF;
+        if (withKey && (x + 2 * y) % 7 == 0) c = 0;  // the transparent colour is black
+        if (!withKey && c == 0) c = 0x010101;
+        p.pixels.push_back(c);
+      }
+    return p;
+  }
+  int GraphOf(const Picture& picture, int texture) {
+    const int graph = CreateGraph(picture.width, picture.height, texture, 0);
+    if (graph == -1) return -1;
+    graphs_.push_back(graph);
+    GraphImage image{};
+    ColorFormatFromMasks(&image.format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pitch = picture.width * 4;
+    image.pixels = const_cast<std::uint32_t*>(picture.pixels.data());
+    if (WriteImageToGraph(&image, nullptr, 0, 0, graph, 0) == -1) return -1;
+    return graph;
+  }
+  // The same screen pattern under both drawings.
+  void PaintBackground() {
+    std::mt19937 pattern(99);
+    ASSERT_TRUE(FillSurfacePixels(g_display.back, 0, 0, 160, 120, [&](int, int) {
+      return static_cast<std::uint32_t>(pattern()) & PixelMask();
+    }));
+  }
+
+  std::vector<int> graphs_;
+};
+
+// Largest difference of one channel between two screen pixels, in 8-bit units.
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int ar, ag, ab, br, bg, bb;
+  SplitColor(a, &ar, &ag, &ab);
+  SplitColor(b, &br, &bg, &bb);
+  return std::max({std::abs(ar - br), std::abs(ag - bg), std::abs(ab - bb)});
+}
+
+// Device blending rounds where the software rules cut toward zero. On 32-bit screens brightness
+// and blending are two products, each cut on the software side and rounded on the device: up to
+// 4 units apart. On 16-bit screens the software side cuts every product to the channel's 5 or 6
+// bits while the device works on 8-bit values and narrows once at the end: measured up to three
+// steps of a 5-bit channel (25 units) on blended pixels; plain copies match exactly.
+int Tolerance() { return g_screenColorFormat.ColorBitDepth == 16 ? 25 : 4; }
+
+struct Comparison {
+  int worst = 0;
+  int differing = 0;
+  int firstX = -1, firstY = -1;  // the first pixel beyond the tolerance
+};
+
+Comparison Compare(const SurfacePixels& a, const SurfacePixels& b, int right, int bottom) {
+  Comparison c;
+  for (int y = 0; y < bottom; ++y)
+    for (int x = 0; x < right; ++x) {
+      const int d = ChannelDistance(a(x, y), b(x, y));
+      c.worst = std::max(c.worst, d);
+      if (d <= Tolerance()) continue;
+      if (c.differing++ == 0) {
+        c.firstX = x;
+        c.firstY = y;
+      }
+    }
+  return c;
+}
+
+std::ostream& operator<<(std::ostream& out, const Comparison& c) {
+  return out << c.differing << " pixels differ, the first at " << c.firstX << "," << c.firstY
+             << ", by up to " << c.worst;
+}
+
+TEST_F(Direct3DTest, SetUpChoosesADeviceAndLogsItsTextureFormats) {
+  EXPECT_NE(g_d3d.object, nullptr);
+  EXPECT_EQ(g_d3d.setUp, 1);
+  EXPECT_GE(g_d3d.maxTextureSize, g_d3d.minTextureSize);
+  EXPECT_EQ(g_d3d.formats[kTextureFormatPlain16].format.ColorBitDepth, 16);
+  // Every slot a graph can ask for holds a format.
+  for (int slot = 0; slot <= kTextureFormatTargetAlpha; ++slot)
+    EXPECT_NE(g_d3d.formats[slot].format.ColorBitDepth, 0) << slot;
+  const Device3D& device = g_draw3D.devices[g_draw3D.current];
+  EXPECT_EQ(device.inUse, 1);
+  EXPECT_EQ(device.batching, 1);
+  EXPECT_EQ(device.defaultTarget, g_display.back);
+  EXPECT_TRUE(LinesInOrder(ReadLogLines(),
+                           {"Direct3D 関連の初期化を行います", "Ｄｉｒｅｃｔ３Ｄオブジェクトを取得します",
+                            "Ｄｉｒｅｃｔ３Ｄオブジェクトを取得しました", "３Ｄデバイスを作成します... ３Ｄデバイスの作成に成功しました",
+                            "\tテクスチャ最大幅:", "\t\t BIT:16", "\tアルファチャンネル付きグラフィック用",
+                            "Direct3D 関連の初期化は正常に終了しました",
+                            "３Ｄグラフィック描画機能を使用します"}));
+}
+
+TEST_F(Direct3DTest, GraphsWithTexturesLiveInPieces) {
+  const int graph = GraphOf(RandomPicture(40, 30, false), 1);
+  ASSERT_NE(graph, -1);
+  const GraphData* record = GetGraphData(graph);
+  ASSERT_EQ(record->texture, 1);
+  ASSERT_GE(record->surfaceCount, 1u);
+  const Surface3DData* piece = GetSurface3DData(static_cast<int>(record->surfaceHandles[0]));
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->width, 40);
+  EXPECT_EQ(piece->height, 30);
+}
+
+struct BlendCase {
+  int mode, parameter;
+  std::uint32_t brightness;
+  int transparent;
+};
+
+// Every blend mode, with brightness and the transparent colour, on a graph cut by the draw area.
+TEST_F(Direct3DTest, PutGraphThroughTheDeviceMatchesTheSoftwareSide) {
+  const BlendCase cases[] = {
+      {BlendNone, 0, 0xFFFFFF, 0},  {BlendNone, 0, 0xFFFFFF, 1}, {BlendNone, 0, 0xC08040, 0},
+      {BlendAlpha, 128, 0xFFFFFF, 0}, {BlendAlpha, 200, 0x80C0FF, 1}, {BlendAdd, 200, 0xFFFFFF, 0},
+      {BlendAdd, 90, 0xFF8080, 1},  {BlendSub, 90, 0xFFFFFF, 0}, {BlendSub, 255, 0xFFFFFF, 1},
+      {BlendMul, 0, 0xFFFFFF, 0},
+  };
+  const Picture picture = RandomPicture(50, 40, true);
+  const int flat = GraphOf(picture, 0);
+  const int textured = GraphOf(picture, 1);
+  ASSERT_NE(flat, -1);
+  ASSERT_NE(textured, -1);
+  ASSERT_EQ(SetDrawRegion(10, 10, 150, 110), 0);
+  for (const BlendCase& c : cases) {
+    SurfacePixels drawn[2];
+    for (int side = 0; side < 2; ++side) {
+      PaintBackground();
+      SetBlendMode(c.mode, c.parameter);
+      SetBrightness(c.brightness);
+      ASSERT_EQ(PutGraph(-5, 20, side ? textured : flat, c.transparent), 0);
+      ASSERT_EQ(PutGraph(60, 50, side ? textured : flat, c.transparent), 0);
+      SetBlendMode(BlendNone, 0);
+      SetBrightness(0xFFFFFF);
+      FlushDrawing3D();
+      drawn[side] = ReadSurface(g_display.back);
+    }
+    const Comparison c2 = Compare(drawn[0], drawn[1], 160, 120);
+    EXPECT_EQ(c2.differing, 0) << "mode " << c.mode << "/" << c.parameter << " brightness "
+                               << std::hex << c.brightness << std::dec << " key "
+                               << c.transparent << ": " << c2;
+  }
+}
+
+TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
+  const Picture picture = RandomPicture(16, 12, false);
+  const int flat = GraphOf(picture, 0);
+  const int textured = GraphOf(picture, 1);
+  const int boxes[][4] = {{10, 10, 42, 34}, {100, 10, 68, 46}, {5, 100, 69, 76}};
+  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  for (const auto& b : boxes) {
+    SurfacePixels drawn[2];
+    for (int side = 0; side < 2; ++side) {
+      PaintBackground();
+      ASSERT_EQ(DrawExtendGraphBody(b[0], b[1], b[2], b[3], side ? textured : flat, 0), 0);
+      FlushDrawing3D();
+      drawn[side] = ReadSurface(g_display.back);
+    }
+    const Comparison c = Compare(drawn[0], drawn[1], 160, 120);
+    EXPECT_EQ(c.differing, 0) << b[0] << "," << b[1] << "-" << b[2] << "," << b[3] << ": " << c;
+  }
+}
+
+// A rectangle given as four corners is the scaled drawing; a sheared one covers the
+// parallelogram, its inside sampled from the picture.
+TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
+  const Picture picture = RandomPicture(16, 16, false);
+  const int textured = GraphOf(picture, 1);
+  PaintBackground();
+  ASSERT_EQ(DrawExtendGraphBody(20, 20, 52, 52, textured, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels extended = ReadSurface(g_display.back);
+  PaintBackground();
+  ASSERT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, textured, 0), 0);
+  FlushDrawing3D();
+  const Comparison same = Compare(extended, ReadSurface(g_display.back), 160, 120);
+  EXPECT_EQ(same.differing, 0) << same;
+
+  // Sheared by one pixel per row: row y of the picture lands y pixels to the right. The corners
+  // go to the device as given, and the device puts pixel centres on whole coordinates: corners
+  // half a texel up and left put texel centres under pixel centres.
+  PaintBackground();
+  ASSERT_EQ(PutModiGraph3D(39, 29.5f, 55, 29.5f, 55, 45.5f, 71, 45.5f, textured, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels sheared = ReadSurface(g_display.back);
+  int checked = 0;
+  for (int y = 1; y < 15; ++y)
+    for (int x = 1; x < 15; ++x) {
+      const std::uint32_t want = picture.pixels[y * 16 + x];
+      const std::uint32_t got = sheared(40 + x + y, 30 + y);
+      const std::uint32_t expected = MakeColor(want >> 16, (want >> 8) & 0xFF, want & 0xFF);
+      EXPECT_LE(ChannelDistance(got, expected), Tolerance()) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_EQ(checked, 14 * 14);
+}
+
+TEST_F(Direct3DTest, BoxesThroughTheDeviceMatchTheSoftwareSide) {
+  const std::uint32_t colour = MakeColor(200, 100, 50);
+  const int boxes[][5] = {{10, 10, 60, 40, 1}, {70, 50, 20, 30, 1}, {5, 60, 50, 110, 0},
+                          {100, 70, 150, 100, 0}};
+  const BlendCase modes[] = {{BlendNone, 0, 0xFFFFFF, 0}, {BlendAlpha, 100, 0x80FF80, 0},
+                             {BlendAdd, 255, 0xFFFFFF, 0}};
+  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  for (const BlendCase& m : modes) {
+    SurfacePixels drawn[2];
+    for (int side = 0; side < 2; ++side) {
+      g_drawState.use3DBoxes = side;
+      PaintBackground();
+      SetBlendMode(m.mode, m.parameter);
+      SetBrightness(m.brightness);
+      for (const auto& b : boxes) ASSERT_EQ(PutBox(b[0], b[1], b[2], b[3], colour, b[4]), 0);
+      SetBlendMode(BlendNone, 0);
+      SetBrightness(0xFFFFFF);
+      FlushDrawing3D();
+      drawn[side] = ReadSurface(g_display.back);
+    }
+    // The device's lines end one pixel short under Wine's OpenGL, which leaves out the last
+    // pixel of every line: the outlines' four line ends are not compared.
+    for (const auto& b : boxes) {
+      if (b[4]) continue;
+      const int ends[4][2] = {
+          {b[2] - 1, b[1]}, {b[2] - 1, b[3] - 2}, {b[2] - 1, b[3] - 1}, {b[0], b[3] - 1}};
+      for (const auto& e : ends)
+        drawn[1].values[e[1] * drawn[1].width + e[0]] = drawn[0](e[0], e[1]);
+    }
+    const Comparison c = Compare(drawn[0], drawn[1], 160, 120);
+    EXPECT_EQ(c.differing, 0) << "mode " << m.mode << ": " << c;
+  }
+}
+
+// Corners given the other way round draw the same box through the device.
+TEST_F(Direct3DTest, BoxCornersMayComeInAnyOrder) {
+  g_drawState.use3DBoxes = 1;
+  const std::uint32_t colour = MakeColor(30, 200, 90);
+  for (const int filled : {1, 0}) {
+    SurfacePixels drawn[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      PaintBackground();
+      ASSERT_EQ(reversed ? PutBox(90, 70, 20, 10, colour, filled)
+                         : PutBox(20, 10, 90, 70, colour, filled),
+                0);
+      FlushDrawing3D();
+      drawn[reversed] = ReadSurface(g_display.back);
+    }
+    EXPECT_EQ(drawn[0].values, drawn[1].values) << "filled " << filled;
+  }
+}
+
+// Drawing follows the draw target: into a texture graph made as a render target, then back to
+// the screen.
+TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
+  g_graphSystem.settings.drawable = 1;
+  const int target = CreateGraph(64, 64, 1, 0);
+  g_graphSystem.settings.drawable = 0;
+  ASSERT_NE(target, -1);
+  graphs_.push_back(target);
+  ASSERT_EQ(GetGraphData(target)->texture, 1);
+  ASSERT_EQ(SetDrawTarget(target), 0);
+  ASSERT_EQ(ClearTarget(), 0);
+  g_drawState.use3DBoxes = 1;
+  ASSERT_EQ(PutBox(8, 8, 24, 24, MakeColor(255, 0, 0), 1), 0);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  PaintBackground();
+  ASSERT_EQ(PutGraph(100, 10, target, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels screen = ReadSurface(g_display.back);
+  const std::uint32_t red = MakeColor(255, 0, 0);
+  const std::uint32_t black = MakeColor(0, 0, 0);
+  EXPECT_EQ(screen(100 + 10, 10 + 10), red);
+  EXPECT_EQ(screen(100 + 23, 10 + 23), red);
+  EXPECT_EQ(screen(100 + 30, 10 + 30), black);
+  EXPECT_EQ(screen(100 + 2, 10 + 2), black);
+}
+
+// The display rebuilt under the graphs: the device and the textures come back with the same
+// handles, and the graph system refills the pixels.
+TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
+  const Picture picture = RandomPicture(32, 32, false);
+  const int graph = GraphOf(picture, 1);
+  ASSERT_NE(graph, -1);
+  const int piece = static_cast<int>(GetGraphData(graph)->surfaceHandles[0]);
+  PaintBackground();
+  ASSERT_EQ(PutGraph(10, 10, graph, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels before = ReadSurface(g_display.back);
+
+  ASSERT_EQ(ReleaseDirect3DForRestore(), 0);
+  EXPECT_EQ(g_d3d.object, nullptr);
+  EXPECT_EQ(GetSurfaceData(GetSurface3DData(piece)->textureHandle)->surface, nullptr);
+  ASSERT_EQ(RestoreDirect3D(), 0);
+  ASSERT_NE(g_d3d.object, nullptr);
+  ASSERT_NE(GetSurface3DData(piece), nullptr);
+  ASSERT_NE(GetSurfaceData(GetSurface3DData(piece)->textureHandle)->surface, nullptr);
+  // The graph's pixels come back from its picture.
+  GraphImage image{};
+  ColorFormatFromMasks(&image.format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  image.width = image.height = 32;
+  image.pitch = 128;
+  image.pixels = const_cast<std::uint32_t*>(picture.pixels.data());
+  ASSERT_EQ(WriteImageToGraph(&image, nullptr, 0, 0, graph, 0), 0);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  PaintBackground();
+  ASSERT_EQ(PutGraph(10, 10, graph, 0), 0);
+  FlushDrawing3D();
+  const Comparison restored = Compare(before, ReadSurface(g_display.back), 160, 120);
+  EXPECT_EQ(restored.differing, 0) << restored;
+}
+
+}  // namespace
