@@ -137,7 +137,7 @@ int MakeTextureCache(FontData* font, int handle) {
   return 0;
 }
 
-// Deletes a half-made cache graph and its edge half.
+// Deletes the cache graph and its edge half, where they still exist.
 void DropCacheGraphs(FontData* font) {
   if (font->edgeCacheGraph != -1) RemoveGraph(font->edgeCacheGraph, 0);
   if (font->cacheGraph != -1) RemoveGraph(font->cacheGraph, 0);
@@ -386,6 +386,8 @@ int PrepareFontCache(int handle) {
     SetSurface2DDeletionFlag(font->workSurface, &font->workSurfaceMissing);
   }
   if (font->textureCache && font->cacheGraphMissing) {
+    // The edge half outlives a cache graph deleted on its own: it goes with it now.
+    DropCacheGraphs(font);
     const bool edge = font->fontType & kFontEdgeBit;
     const SurfaceFormatRequest request = FontCacheTextureRequest(font->fontType);
     const GraphSettings saved = g_graphSystem.settings;

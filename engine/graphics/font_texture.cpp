@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "draw2d/display.h"
-#include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/font.h"
 #include "graphics/font_glyph.h"
@@ -70,8 +69,6 @@ int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICA& metrics, Fon
             static_cast<std::uint16_t>(PackColor(&work.format, 255, 255, 255, coverage >> 8));
     }
   }
-  // Quads of this string still in the batch may show the cell's old glyph: they go first.
-  // FlushDrawing3D();
   const int left = FontCellLeft(cell->index, font->cellsPerColumn, side);
   const int top = FontCellTop(cell->index, font->cellsPerColumn, side);
   const PixelRect glyphHalf{0, 0, side, side};

@@ -120,6 +120,7 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
 
   const int parameter = g_drawState.blendParam;
   const std::uint32_t brightness = g_drawState.brightness;
+  FrameSubtractedString(x, y, font, vertical);
   SetBlendMode(BlendSubHelper, parameter);
   SetBrightness(brightness);
   const int result = draw();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -309,18 +308,6 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b) {
   return std::max({std::abs(ar - br), std::abs(ag - bg), std::abs(ab - bb)});
 }
 
-void DumpPpm(const SurfacePixels& p, const char* name) {
-  FILE* f = std::fopen(name, "wb");
-  std::fprintf(f, "P6 %d %d 255\n", kAreaW, kAreaH);
-  for (int y = 0; y < kAreaH; ++y)
-    for (int x = 0; x < kAreaW; ++x) {
-      int r, g, b;
-      SplitColor(p(x, y), &r, &g, &b);
-      std::fputc(r, f); std::fputc(g, f); std::fputc(b, f);
-    }
-  std::fclose(f);
-}
-
 // The same string drawn from a DIB cache (by the 2D path) and from a texture cache (by the
 // device) over the same background.
 //
@@ -389,8 +376,6 @@ TEST_F(FontTextureTest, StringsMatchTheDibCacheWithinTheAlphaResolution) {
       ASSERT_EQ(SetDrawRegion(0, 0, 640, 480), 0);
       drawn[texture] = ReadBack();
     }
-    DumpPpm(drawn[0], (std::string("Z:\\tmp\\ft_dib_") + std::to_string(&c - cases) + ".ppm").c_str());
-    DumpPpm(drawn[1], (std::string("Z:\\tmp\\ft_tex_") + std::to_string(&c - cases) + ".ppm").c_str());
     PaintBackground();
     const SurfacePixels before = ReadBack();
     const int tolerance = Tolerance(GetFontData(fonts_.back())->fontType, c.mode);
@@ -406,19 +391,17 @@ TEST_F(FontTextureTest, StringsMatchTheDibCacheWithinTheAlphaResolution) {
         }
         const int d = ChannelDistance(drawn[0](px, py), drawn[1](px, py));
         worst = std::max(worst, d);
-        EXPECT_LE(d, tolerance) << px << "," << py;
-        if (d > tolerance) break;
+        ASSERT_LE(d, tolerance) << px << "," << py;
         changed += drawn[1](px, py) != before(px, py);
       }
     EXPECT_GT(changed, 40);
     RecordProperty(c.what, worst);
-    std::printf("WORST %s %d tol %d changed %d depth %d\n", c.what, worst, tolerance, changed, g_screenColorFormat.ColorBitDepth);
   }
 }
 
-// A string with more new characters than the cache has cells reuses cells whose glyphs earlier
-// characters of the same string still wait to be drawn with: those are drawn before the cell
-// takes its new glyph.
+// A string with more new characters than the cache has cells reuses, while it is drawn, cells
+// that earlier characters of the same string were drawn from; every character still shows its
+// own glyph.
 TEST_F(FontTextureTest, AStringLongerThanTheCacheDrawsEveryGlyph) {
   const std::uint32_t text = MakeColor(255, 255, 255);
   const char* const line = "ABCDEFGHIJ";
