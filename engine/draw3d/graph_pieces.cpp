@@ -151,10 +151,10 @@ int CreateGraphPieces(GraphData* graph) {
   graph->surfaceCount = 0;
   for (int i = 0; i < count; ++i) {
     const TextureCell& c = cells[i];
-    if (KeepPiece(graph, AddSurface3DData(c.textureWidth, c.textureHeight, c.destX, c.destY,
-                                          c.width, c.height, c.destX, c.destY,
-                                          static_cast<int>(graph->handle), nullptr, 0, 0,
-                                          &request)) == -1)
+    if (KeepPiece(graph,
+                  AddSurface3DData(c.textureWidth, c.textureHeight, c.destX, c.destY, c.width,
+                                   c.height, c.destX, c.destY, static_cast<int>(graph->handle),
+                                   nullptr, 0, 0, &request)) == -1)
       return DropGraphPieces(graph);
   }
   SetSideFlags(graph);
@@ -163,7 +163,6 @@ int CreateGraphPieces(GraphData* graph) {
 
 int DeriveGraphPieces(GraphData* graph, int x, int y, int width, int height,
                       const GraphData* source) {
-  const SurfaceFormatRequest request = GraphFormatRequest(graph);
   graph->surfaceCount = 0;
   for (std::uint32_t i = 0; i < source->surfaceCount; ++i) {
     const Surface3DData* piece = GetSurface3DData(static_cast<int>(source->surfaceHandles[i]));
@@ -174,10 +173,10 @@ int DeriveGraphPieces(GraphData* graph, int x, int y, int width, int height,
     const SurfaceData* texture = GetSurfaceData(piece->textureHandle);
     if (!texture) return DropGraphPieces(graph);
     // Texture and source positions are counted from the source piece's own.
-    if (KeepPiece(graph, AddSurface3DData(texture->width, texture->height, part.destX,
-                                          part.destY, part.width, part.height, part.offsetX,
-                                          part.offsetY, static_cast<int>(graph->handle), piece,
-                                          part.offsetX, part.offsetY, &request)) == -1)
+    if (KeepPiece(graph, AddSurface3DData(texture->width, texture->height, part.destX, part.destY,
+                                          part.width, part.height, part.offsetX, part.offsetY,
+                                          static_cast<int>(graph->handle), piece, part.offsetX,
+                                          part.offsetY, nullptr)) == -1)
       return DropGraphPieces(graph);
   }
   if (graph->surfaceCount == 0) return -1;

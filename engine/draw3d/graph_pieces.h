@@ -1,5 +1,6 @@
-// The Direct3D side as the graph system sees it: the device set-up, the texture pieces of graphs
-// and the transfers into them. Windows builds only.
+// The texture pieces of graphs, as the graph system and the 3D drawing see them: the piece
+// table, pieces made for new and derived graphs and deleted, and the transfers of pictures into
+// them. Windows builds only; everything runs under the library lock.
 #pragma once
 #include <cstdint>
 

@@ -30,8 +30,8 @@ struct PieceWrite {
 int Convert(const PieceWrite& w, void* pixels, int pitch, int originX, int originY) {
   const ColorFormat* format = &g_d3d.formats[w.texture->textureFormatSlot].format;
   PixelTransferRequest request{};
-  // A lock held from before may start right or below of the rectangle: the pointer is moved to
-  // the rectangle, inside the same surface.
+  // A lock held from before may start elsewhere in the texture: the pointer is moved to the
+  // rectangle, inside the same surface.
   request.destPixels = static_cast<std::uint8_t*>(pixels) +
                        static_cast<std::ptrdiff_t>(w.y - originY) * pitch +
                        static_cast<std::ptrdiff_t>(w.x - originX) * format->BytesPerPixel;
@@ -88,8 +88,7 @@ int WriteThroughWorkTexture(const PieceWrite& w) {
   const Device3D* device = CurrentDevice3D();
   if (!device || FAILED(static_cast<IDirect3DDevice7*>(device->device)
                             ->Load(texture->surface, &at, work, &area, 0)))
-    FatalStop(
-        "作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
+    FatalStop("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
   work->Release();
   return result;
 }
@@ -143,12 +142,11 @@ int TransferImageToPieces(const GraphImage* image, const GraphImage* alphaImage,
     // falls on this piece.
     const int shiftX = x - rect->left;
     const int shiftY = y - rect->top;
-    const PixelRect part{std::max({rect->left, piece->destX - shiftX, 0}),
-                         std::max({rect->top, piece->destY - shiftY, 0}),
-                         std::min({rect->right, piece->destX + piece->width - shiftX,
-                                   image->width}),
-                         std::min({rect->bottom, piece->destY + piece->height - shiftY,
-                                   image->height})};
+    const PixelRect part{
+        std::max({rect->left, piece->destX - shiftX, 0}),
+        std::max({rect->top, piece->destY - shiftY, 0}),
+        std::min({rect->right, piece->destX + piece->width - shiftX, image->width}),
+        std::min({rect->bottom, piece->destY + piece->height - shiftY, image->height})};
     if (EmptyRect(part)) continue;
     if (TransferImageToPiece(image, alphaImage, &part, part.left + shiftX - piece->destX,
                              part.top + shiftY - piece->destY, handle) == -1)

@@ -88,8 +88,8 @@ int SplitGraphIntoCells(int graphWidth, int graphHeight, const int* widths, int 
         for (int j = 0; j < across; ++j) {
           const int cellWidth = squareOnly ? side : w;
           const int cellHeight = squareOnly ? side : h;
-          if (AddCell(cells, &count, graphWidth, graphHeight, x + j * cellWidth,
-                      y + i * cellHeight, cellWidth, cellHeight) == -1)
+          if (AddCell(cells, &count, graphWidth, graphHeight, x + j * cellWidth, y + i * cellHeight,
+                      cellWidth, cellHeight) == -1)
             return -1;
         }
       x += w;
@@ -106,7 +106,7 @@ int DerivePieceArea(const PieceArea& source, int x, int y, int width, int height
   const int right = std::min(x + width, source.destX + source.width);
   const int bottom = std::min(y + height, source.destY + source.height);
   if (right <= left || bottom <= top) return 0;
-  *out = DerivedArea{left - x,           top - y, right - left, bottom - top, left - source.destX,
+  *out = DerivedArea{left - x,          top - y, right - left, bottom - top, left - source.destX,
                      top - source.destY};
   return 1;
 }
@@ -132,6 +132,5 @@ void PieceSideFlags(const GraphVertex vertices[4], int graphWidth, int graphHeig
   // the line itself compare exactly.
   const double w = graphWidth;
   const double h = graphHeight;
-  for (int i = 0; i < 4; ++i)
-    flags[i] = h * w - h * vertices[i].x >= vertices[i].y * w ? 1 : 0;
+  for (int i = 0; i < 4; ++i) flags[i] = h * w - h * vertices[i].x >= vertices[i].y * w ? 1 : 0;
 }

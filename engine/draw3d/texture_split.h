@@ -37,14 +37,13 @@ struct PieceArea {
   int width, height;
 };
 struct DerivedArea {
-  int destX, destY;        // in the derived graph
+  int destX, destY;  // in the derived graph
   int width, height;
-  int offsetX, offsetY;    // where that part starts inside the source piece
+  int offsetX, offsetY;  // where that part starts inside the source piece
 };
 // The part of a source piece that the rectangle (x, y, width, height) of the source graph
 // shows. Returns 0 when they do not overlap.
-int DerivePieceArea(const PieceArea& source, int x, int y, int width, int height,
-                    DerivedArea* out);
+int DerivePieceArea(const PieceArea& source, int x, int y, int width, int height, DerivedArea* out);
 
 // The template vertices of a piece in the order top-left, top-right, bottom-left, bottom-right:
 // graph-local positions, z 0, rhw 1, white, and the texture coordinates of its pixels.

@@ -15,6 +15,7 @@
 #include "draw3d/texture_split.h"
 #include "direct3d_fixture.h"
 #include "display_fixture.h"
+#include "surface_pixels.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ class GraphPiecesTest : public With3D<DisplayTest> {
         return GraphTexels{};
       for (int y = 0; y < piece->height; ++y)
         for (int x = 0; x < piece->width; ++x) {
-          const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) +
-                            (piece->texY + y) * desc.lPitch;
+          const auto* row =
+              static_cast<const std::uint8_t*>(desc.lpSurface) + (piece->texY + y) * desc.lPitch;
           std::uint32_t value = 0;
           std::memcpy(&value, row + (piece->texX + x) * format->BytesPerPixel,
                       format->BytesPerPixel);
@@ -159,9 +160,9 @@ TEST_F(GraphPiecesTest, GraphsAroundTheTextureLimitsAreCutIntoPiecesThatTileThem
   const int small = std::max(g_d3d.minTextureSize, 32);
   const struct {
     int width, height;
-  } sizes[] = {{1, 1},           {small - 1, small}, {small + 1, 7},        {cap - 1, cap},
-               {cap + 1, 40},    {cap, cap + 1},     {screenWidth_, 480},   {3 * cap + 5, 2},
-               {7, 3 * cap / 4 + 1}};
+  } sizes[] = {
+      {1, 1},         {small - 1, small},  {small + 1, 7},   {cap - 1, cap},      {cap + 1, 40},
+      {cap, cap + 1}, {screenWidth_, 480}, {3 * cap + 5, 2}, {7, 3 * cap / 4 + 1}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
     const int graph = TextureGraph(size.width, size.height);
@@ -344,6 +345,51 @@ TEST_F(GraphPiecesTest, DeletingADerivedGraphFirstLeavesItsSourceWhole) {
   Remove(derived);
   EXPECT_EQ(GetSurfaceData(Piece(source, 0)->textureHandle)->references, 1);
   EXPECT_EQ(Mismatches(ReadGraph(source), picture, 0, 0, 50, 30, 0, 0), 0);
+}
+
+// A movie frame's surface: each piece takes its own place in it, so a derived graph's pieces
+// write their part of the frame into the textures they share with the source.
+TEST_F(GraphPiecesTest, FramesOfASurfaceGoToEachPieceFromItsOwnPlace) {
+  const int cap = TextureCap(screenWidth_);
+  const int width = cap + 44;
+  const int height = 70;
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  desc.dwWidth = width;
+  desc.dwHeight = height;
+  IDirectDrawSurface7* frame = nullptr;
+  ASSERT_EQ(g_display.directDraw->CreateSurface(&desc, &frame, nullptr), DD_OK);
+  const Picture picture = RandomPicture(width, height);
+  ASSERT_TRUE(FillSurfacePixels(frame, 0, 0, width, height, [&](int x, int y) {
+    const std::uint32_t c = picture(x, y);
+    return MakeColorInFormat(&g_screenColorFormat, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  }));
+  const SurfacePixels shown = ReadSurface(frame);  // the frame's colours as the screen holds them
+  const auto shownColour = [&](int x, int y) {
+    int r = 0, g = 0, b = 0;
+    SplitColor(shown(x, y), &r, &g, &b);
+    return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+  };
+
+  const int source = TextureGraph(width, height);
+  ASSERT_NE(source, -1);
+  ASSERT_EQ(FillGraphColor(source, 0x20, 0x40, 0x80, 255), 0);
+  const int derived = Derive(cap - 6, 60, 20, 8, source);
+  ASSERT_NE(derived, -1);
+  ASSERT_EQ(TransferSurfaceToPieces(frame, GetGraphData(derived)), 0);
+  frame->Release();
+  const GraphTexels texels = ReadGraph(source);
+  ASSERT_FALSE(texels.values.empty());
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool inside = x >= cap - 6 && x < cap + 14 && y >= 60 && y < 68;
+      if (!Holds(texels, x, y, inside ? shownColour(x, y) : 0x204080)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(TransferSurfaceToPieces(nullptr, GetGraphData(derived)), -1);
 }
 
 TEST_F(GraphPiecesTest, HandlesOfOtherKindsAndDeletedPiecesAreRefused) {

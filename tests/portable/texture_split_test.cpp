@@ -15,8 +15,8 @@ inline void PrintTo(const TextureCell& c, std::ostream* os) {
       << " shows " << c.width << "x" << c.height << "}";
 }
 inline bool operator==(const DerivedArea& a, const DerivedArea& b) {
-  return a.destX == b.destX && a.destY == b.destY && a.width == b.width &&
-         a.height == b.height && a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+  return a.destX == b.destX && a.destY == b.destY && a.width == b.width && a.height == b.height &&
+         a.offsetX == b.offsetX && a.offsetY == b.offsetY;
 }
 inline void PrintTo(const DerivedArea& a, std::ostream* os) {
   *os << "{at " << a.destX << "," << a.destY << " " << a.width << "x" << a.height << " from "
@@ -48,8 +48,7 @@ TEST(DivideTextureLength, CasesAcrossLimitsAndScreens) {
       {"remainder above 3/4 doubles", 230, 0, 32, 256, 640, {256}},
       {"remainder of 3/4 exactly does not", 224, 0, 32, 256, 640, {128, 64, 32}},
       {"no merge past the largest side", 512, 0, 32, 256, 640, {256, 256}},
-      {"doubling at the largest side is not allowed", 1000, 0, 32, 256, 640,
-       {256, 256, 256, 256}},
+      {"doubling at the largest side is not allowed", 1000, 0, 32, 256, 640, {256, 256, 256, 256}},
       {"narrow screen lowers the cap", 300, 0, 32, 256, 100, {128, 128, 64}},
       {"cap is the power of two over the screen", 600, 0, 32, 2048, 640, {512, 64, 32}},
       {"uncapped: one texture over the length", 600, 1, 32, 2048, 640, {1024}},
@@ -60,8 +59,7 @@ TEST(DivideTextureLength, CasesAcrossLimitsAndScreens) {
       {"small minimum: 32 above it", 20, 0, 8, 256, 640, {32}},
       {"largest side below 32", 20, 0, 8, 16, 640, {16, 16}},
       {"largest side below 32, short", 5, 0, 8, 16, 640, {8}},
-      {"sixteen pieces fit", 512, 0, 32, 32, 640, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,
-                                                   32, 32, 32, 32, 32}},
+      {"sixteen pieces fit", 512, 0, 32, 32, 640, std::vector<int>(16, 32)},
       {"seventeen do not", 513, 0, 32, 32, 640, {-1}},
       {"nothing to cover", 0, 0, 32, 256, 640, {-1}},
   };
@@ -101,19 +99,16 @@ std::vector<TextureCell> Split(int graphWidth, int graphHeight, std::vector<int>
 }
 
 TEST(SplitGraphIntoCells, SquareOnlyCutsOblongCellsAlongTheirLongerSide) {
-  EXPECT_EQ(Split(256, 64, {256}, {64}, 1),
-            (std::vector<TextureCell>{{0, 0, 64, 64, 64, 64},
-                                      {64, 0, 64, 64, 64, 64},
-                                      {128, 0, 64, 64, 64, 64},
-                                      {192, 0, 64, 64, 64, 64}}));
-  EXPECT_EQ(Split(20, 100, {32}, {128}, 1),
-            (std::vector<TextureCell>{{0, 0, 32, 32, 20, 32},
-                                      {0, 32, 32, 32, 20, 32},
-                                      {0, 64, 32, 32, 20, 32},
-                                      {0, 96, 32, 32, 20, 4}}));
+  EXPECT_EQ(Split(256, 64, {256}, {64}, 1), (std::vector<TextureCell>{{0, 0, 64, 64, 64, 64},
+                                                                      {64, 0, 64, 64, 64, 64},
+                                                                      {128, 0, 64, 64, 64, 64},
+                                                                      {192, 0, 64, 64, 64, 64}}));
+  EXPECT_EQ(Split(20, 100, {32}, {128}, 1), (std::vector<TextureCell>{{0, 0, 32, 32, 20, 32},
+                                                                      {0, 32, 32, 32, 20, 32},
+                                                                      {0, 64, 32, 32, 20, 32},
+                                                                      {0, 96, 32, 32, 20, 4}}));
   // Without the square-only limit the cell stays whole.
-  EXPECT_EQ(Split(256, 64, {256}, {64}, 0),
-            (std::vector<TextureCell>{{0, 0, 256, 64, 256, 64}}));
+  EXPECT_EQ(Split(256, 64, {256}, {64}, 0), (std::vector<TextureCell>{{0, 0, 256, 64, 256, 64}}));
 }
 
 TEST(SplitGraphIntoCells, SquaresWhollyPastTheGraphAreLeftOut) {
@@ -162,8 +157,8 @@ TEST(SplitGraphIntoCells, CellsOfADividedGraphTileIt) {
 
 TEST(DerivePieceArea, RectangleAcrossFourPiecesTakesAPartOfEach) {
   // The top-left four pieces of a graph split 256, 256 wide and 256, 128 high.
-  const PieceArea pieces[] = {{0, 0, 256, 256}, {256, 0, 256, 256}, {0, 256, 256, 128},
-                              {256, 256, 256, 128}};
+  const PieceArea pieces[] = {
+      {0, 0, 256, 256}, {256, 0, 256, 256}, {0, 256, 256, 128}, {256, 256, 256, 128}};
   // Where each part stands in the derived graph, its size, and where it starts in its piece.
   const DerivedArea expected[] = {{0, 0, 56, 156, 200, 100},
                                   {56, 0, 44, 156, 0, 100},

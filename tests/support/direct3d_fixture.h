@@ -14,7 +14,8 @@ class With3D : public DisplayFixture {
   void SetUp() override {
     DisplayFixture::SetUp();
     if (this->HasFatalFailure()) return;
-    if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
+    if (g_screenColorFormat.ColorBitDepth == 8)
+      GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
     ASSERT_TRUE(g_graphSystem.drawing3D) << "Direct3D did not come up";
   }
 };
