@@ -20,6 +20,7 @@
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
+#include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"
 #include "pelto.h"
@@ -27,19 +28,12 @@
 
 namespace {
 
-class Direct3DTest : public DrawTest {
+class Direct3DTest : public With3D<DrawTest> {
  protected:
-  bool Use3D() const override { return true; }
-  void SetUp() override {
-    DrawTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
-    ASSERT_TRUE(g_graphSystem.drawing3D) << "Direct3D did not come up";
-  }
   void TearDown() override {
     for (int graph : graphs_) RemoveGraph(graph, 0);
     g_drawState.use3DBoxes = 0;
-    DrawTest::TearDown();
+    With3D::TearDown();
   }
 
   // A picture of random screen-format pixels (none of them the transparent colour unless

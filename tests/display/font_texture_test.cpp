@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bodies.h"
+#include "direct3d_fixture.h"
 #include "display_fixture.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/device_state.h"
@@ -25,21 +26,18 @@ namespace {
 constexpr int kAreaW = 400;
 constexpr int kAreaH = 160;
 
-class FontTextureTest : public DisplayTest {
+class FontTextureTest : public With3D<DisplayTest> {
  protected:
-  bool Use3D() const override { return true; }
   void SetUp() override {
-    DisplayTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
-    ASSERT_TRUE(g_graphSystem.drawing3D) << "Direct3D did not come up";
+    With3D::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
   }
   void TearDown() override {
     for (int font : fonts_) RemoveFontHandle(font);
     SetBlendMode(BlendNone, 0);
     SetBrightness(0xFFFFFF);
-    DisplayTest::TearDown();
+    With3D::TearDown();
   }
 
   // A font of the type (edge size -1: none) with a texture cache when the device allows one, or

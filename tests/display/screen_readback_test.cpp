@@ -17,6 +17,7 @@
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/screen_readback.h"
+#include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"
 #include "surface_pixels.h"
@@ -101,21 +102,18 @@ bool HoldsScreenPixel(const ColorFormat& texture, std::uint32_t texel, std::uint
 // two share the second.
 enum GraphKind { kPlain, kAlphaChannel, kAlphaTest };
 
-class ReadBackTest : public DrawTest {
+class ReadBackTest : public With3D<DrawTest> {
  protected:
-  bool Use3D() const override { return true; }
   void SetUp() override {
-    DrawTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "Direct3D renders at 16 and 32 bits";
-    ASSERT_TRUE(g_graphSystem.drawing3D) << "Direct3D did not come up";
+    With3D::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     ScribbleBack(0, 0, 640, 100);
     screen_ = ReadSurface(g_display.back);
   }
   void TearDown() override {
     g_draw3D.targetUnusable = 0;
     for (int graph : graphs_) RemoveGraph(graph, 0);
-    DrawTest::TearDown();
+    With3D::TearDown();
   }
 
   // A texture graph of the kind whose textures hold random pixels.

@@ -1,0 +1,96 @@
+// One pass of the viewer and PutGraph of a 400 x 300 graph, on the Direct3D path or (with the
+// argument "software") with Direct3D off, so the two paths can be set side by side. Wall time
+// counts: on the Direct3D path the rendering runs in the driver's threads, outside the main
+// thread's CPU time, which is printed beside it.
+// Run it with cmake/wine-run.sh from build/win64/app, beside the generated "data" folder.
+// Prints figures; asserts nothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "core/lock.h"
+#include "draw2d/display.h"
+#include "draw3d/direct3d.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+#include "viewer.h"
+
+namespace {
+
+double NowMs() {
+  LARGE_INTEGER counter;
+  LARGE_INTEGER frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+// Waits until everything drawn so far has reached the back surface.
+void Finish() {
+  LockLibrary();
+  FlushDrawing3D();
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  if (SUCCEEDED(g_display.back->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+    g_display.back->Unlock(nullptr);
+  UnlockLibrary();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool software = argc > 1 && std::strcmp(argv[1], "software") == 0;
+  if (software) SetUse3DDrawing(0);
+  ChangeWindowMode(1);
+  SetWindowTitleText("bench_draw3d");
+  SetLogOutputFlag(0);
+  if (InitSystem() == -1) return 1;
+  SetDrawTarget(SCREEN_BACK);
+  LockLibrary();
+  SetWaitVerticalBlank(0);
+  const bool textures = g_graphSystem.drawing3D != 0;
+  UnlockLibrary();
+
+  int frames[kSceneFrameCount];
+  std::fill(std::begin(frames), std::end(frames), -1);
+  const int background = LoadGraphFromFile("data\\Vorrelback.png");
+  LoadSceneFrames(frames, 6);
+  const int pictures[kScenePictureCount] = {};
+
+  for (int i = 0; i < 20; ++i) ViewerPass(frames, background, pictures);
+  const int passes = 300;
+  double wall = NowMs();
+  double cpu = ThreadCpuMs();
+  for (int i = 0; i < passes; ++i) ViewerPass(frames, background, pictures);
+  wall = (NowMs() - wall) / passes;
+  cpu = (ThreadCpuMs() - cpu) / passes;
+
+  // PutGraph of one 400 x 300 frame for two seconds, finished before the clock stops.
+  int count = 0;
+  const double start = NowMs();
+  while (NowMs() - start < 2000.0) {
+    for (int i = 0; i < 50; ++i) PutGraph(119, 89, frames[27], 0);
+    count += 50;
+  }
+  Finish();
+  const double perSecond = count * 1000.0 / (NowMs() - start);
+
+  std::printf("%s path (graphs in %s): viewer pass %.2f ms wall, %.2f ms CPU of the main "
+              "thread; PutGraph 400x300: %.0f per second\n",
+              software ? "software" : "Direct3D", textures ? "textures" : "2D surfaces", wall,
+              cpu, perSecond);
+  EndSystem();
+  return 0;
+}
