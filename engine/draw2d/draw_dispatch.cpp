@@ -116,14 +116,22 @@ int PutGraphSubtracting(int x, int y, const GraphData* record, int graph, int tr
 
 }  // namespace
 
+namespace {
+
+// While a blend graph is set, a graph larger than it, or any graph once the blend graph is gone,
+// is refused.
+bool BlendGraphRefuses(const GraphData* record) {
+  if (g_drawState.blendGraph == -1) return false;
+  const GraphData* blend = GetGraphData(g_drawState.blendGraph);
+  return !blend || blend->width < record->width || blend->height < record->height;
+}
+
+}  // namespace
+
 int PutGraphBody(int x, int y, int graph, int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
-  if (!record) return -1;
-  if (g_drawState.blendGraph != -1) {
-    const GraphData* blend = GetGraphData(g_drawState.blendGraph);
-    if (!blend || blend->width < record->width || blend->height < record->height) return -1;
-  }
+  if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
   // A graph a movie plays into takes the movie's current frame here once movies exist.
   if (!record->texture) return DrawGraph2D(x, y, record, transparent);
@@ -135,7 +143,7 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
-  if (!record) return -1;
+  if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
   if (record->texture)
     return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
@@ -147,7 +155,7 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
                       int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
-  if (!record) return -1;
+  if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
   if (record->texture)
     return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);

@@ -113,6 +113,8 @@ int RecreateDevice3D(int slot) {
   record.currentTarget = nullptr;
   if (target && target != record.defaultTarget) SetRenderTarget3D(target);
   record.texture = nullptr;
+  // Every texture surface is new: the blend graph's is sent again with the drawing state.
+  record.blendGraphTexture = nullptr;
   record.write = record.batch;
   record.vertexCount = 0;
   SetBlendState3D(record.alphaTest, record.alphaChannel, record.blendMode);

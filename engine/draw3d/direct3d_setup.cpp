@@ -214,6 +214,7 @@ int InitDirect3D() {
 
   const int slot = CreateDevice3D(g_display.back);
   if (slot == -1) {
+    ReleaseZBuffer();
     ReleaseObject();
     return -1;
   }

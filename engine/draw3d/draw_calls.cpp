@@ -150,17 +150,26 @@ const Surface3DData* BeginGraph(const GraphData* graph, int transparent, int int
   return first;
 }
 
-// Every piece of the graph through the map. -1 at a piece that no longer validates.
-int DrawPieces(const GraphData* graph, const PieceMap& map, const ClipRect* clip,
-               bool swapMiddle) {
+// Runs draw(piece) for every piece of the graph with the piece's texture set on the device.
+// -1 at a piece that no longer validates.
+template <typename Draw>
+int ForEachPiece(const GraphData* graph, Draw draw) {
   for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
     const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
     if (!piece) return -1;
     const SurfaceData* texture = PieceTexture(piece);
     SetTexture3D(texture ? texture->surface : nullptr);
-    EmitMappedPiece(piece, map, clip, swapMiddle);
+    draw(piece);
   }
   return 0;
+}
+
+// Every piece of the graph through the map.
+int DrawPieces(const GraphData* graph, const PieceMap& map, const ClipRect* clip,
+               bool swapMiddle) {
+  return ForEachPiece(graph, [&](const Surface3DData* piece) {
+    EmitMappedPiece(piece, map, clip, swapMiddle);
+  });
 }
 
 std::uint32_t ShapeDiffuse(unsigned int color) {
@@ -346,16 +355,13 @@ int PutModiGraph3D(float x1, float y1, float x2, float y2, float x3, float y3, f
                              {x4 + ox, y4 + oy}};
   const float w = static_cast<float>(record->width);
   const float h = static_cast<float>(record->height);
-  for (std::uint32_t i = 0; i < record->surfaceCount; ++i) {
-    const Surface3DData* piece = GetSurface3DData(static_cast<int>(record->surfaceHandles[i]));
-    if (!piece) return -1;
-    const SurfaceData* texture = PieceTexture(piece);
-    SetTexture3D(texture ? texture->surface : nullptr);
+  const int result = ForEachPiece(record, [&](const Surface3DData* piece) {
     Point2 pieceCorners[4];
     for (int k = 0; k < 4; ++k)
       pieceCorners[k] = Bilinear(corners, piece->vertices[k].x / w, piece->vertices[k].y / h);
     PutQuadPiece3D(piece, pieceCorners);
-  }
+  });
+  if (result == -1) return -1;
   EndSceneIfFront();
   return 0;
 }
@@ -378,11 +384,7 @@ int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   const float oy = ClipOffsetY() - 0.5f;
   const float w = static_cast<float>(record->width);
   const float h = static_cast<float>(record->height);
-  for (std::uint32_t i = 0; i < record->surfaceCount; ++i) {
-    const Surface3DData* piece = GetSurface3DData(static_cast<int>(record->surfaceHandles[i]));
-    if (!piece) return -1;
-    const SurfaceData* texture = PieceTexture(piece);
-    SetTexture3D(texture ? texture->surface : nullptr);
+  const int result = ForEachPiece(record, [&](const Surface3DData* piece) {
     QuadCorner corners[4];
     for (int k = 0; k < 4; ++k) {
       const GraphVertex& t = piece->vertices[k];
@@ -399,7 +401,8 @@ int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
                               t.y * g_draw3D.blendScaleY};
     }
     EmitQuad(corners, false);
-  }
+  });
+  if (result == -1) return -1;
   EndSceneIfFront();
   return 0;
 }

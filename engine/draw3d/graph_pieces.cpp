@@ -25,7 +25,9 @@ int RefuseWithoutDevice() { return WriteLog("３Ｄグラフィックエンジ�
 // go of the texture.
 void LetGoOfTexture(const SurfaceData* texture) {
   Device3D* device = CurrentDevice3D();
-  if (!device || !texture || device->texture != texture->surface) return;
+  if (!device || !texture || !texture->surface) return;
+  if (device->blendGraphTexture == texture->surface) SetBlendGraphSource3D(nullptr, 0, 0, -1, -1);
+  if (device->texture != texture->surface) return;
   FlushVertices(device);
   SetTexture3D(nullptr);
 }

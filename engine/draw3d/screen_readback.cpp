@@ -347,18 +347,23 @@ int G_D3D_GetDrawScreenGraphFunction5(int x1, int y1, int x2, int y2, int graph,
   DDSURFACEDESC2 source{};
   const HRESULT locked = LockSurface(work, &workRect, DDLOCK_READONLY, &source);
   if (FAILED(locked)) return WriteLogFormat(m.lockWork, static_cast<int>(locked));
+  bool workLocked = true;
   const int done = ForEachPiece(r, [&](const PieceCopy& c) {
     RECT pieceRect = PieceRect(c.piece);
     DDSURFACEDESC2 dest{};
     const HRESULT result = LockSurface(c.texture->surface, &pieceRect, DDLOCK_WRITEONLY, &dest);
-    if (FAILED(result)) return WriteLogFormat(m.lockTexture, static_cast<int>(result));
+    if (FAILED(result)) {
+      work->Unlock(&workRect);  // before the message
+      workLocked = false;
+      return WriteLogFormat(m.lockTexture, static_cast<int>(result));
+    }
     const int converted =
         ConvertInto(dest, source.lpSurface, static_cast<int>(source.lPitch), &g_screenColorFormat,
                     c.piece->destX, c.piece->destY, c);
     c.texture->surface->Unlock(&pieceRect);
     return converted;
   });
-  work->Unlock(&workRect);
+  if (workLocked) work->Unlock(&workRect);
   return done;
 }
 

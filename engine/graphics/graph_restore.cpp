@@ -10,6 +10,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
+#include "draw3d/draw_calls.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
@@ -121,8 +122,13 @@ int RestoreGraphics() {
   SetTargetSurface2D(g_drawState.drawTarget);
 
   RestoreDirect3D();
+  if (g_graphSystem.drawing3D) {
+    // The textures are new surfaces: the blend graph's and a texture graph target's are taken
+    // again.
+    TellDrawState3D();
+    SetDrawTarget3D(g_drawState.drawTarget);
+  }
   WaitWhileInactive();
-  // The 3D drawing state is applied again here once the Direct3D side exists.
   const RECT area = g_drawState.requestedDrawArea;
   SetDrawRegion(area.left, area.top, area.right, area.bottom);
 

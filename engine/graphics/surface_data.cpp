@@ -210,8 +210,21 @@ int SetSurfaceDataZBuffer(int handle, int wanted) {
   // Without a surface the wish waits for the next CreateSurfaceDataSurface.
   if (data->surface && wanted && !attached) {
     if (data->systemMemory || !data->drawable) return -1;
-    // Waits for the 16-bit Z-buffer pixel format of the Direct3D set-up.
-    return WriteLog("Ｚバッファの作成に失敗しました\n");
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+    desc.dwWidth = data->width;
+    desc.dwHeight = data->height;
+    desc.ddpfPixelFormat = g_d3d.zBufferFormat;  // found by the Direct3D set-up
+    IDirectDrawSurface7* zBuffer = nullptr;
+    if (!g_d3d.object || FAILED(g_display.directDraw->CreateSurface(&desc, &zBuffer, nullptr)))
+      return WriteLog("Ｚバッファの作成に失敗しました\n");
+    if (FAILED(data->surface->AddAttachedSurface(zBuffer))) {
+      zBuffer->Release();
+      return WriteLog("Ｚバッファの作成に失敗しました\n");
+    }
+    data->zBuffer = zBuffer;
   }
   if (data->surface && !wanted && attached) {
     data->surface->DeleteAttachedSurface(0, data->zBuffer);

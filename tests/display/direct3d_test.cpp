@@ -23,6 +23,7 @@
 #include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"
+#include "graphics/graph_load.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -295,6 +296,46 @@ TEST_F(Direct3DTest, BoxCornersMayComeInAnyOrder) {
   }
 }
 
+// Through a blend graph with a hard edge, threshold 0 shows the whole graph and 255 nothing;
+// graphs larger than the blend graph, and every graph once it is gone, are refused.
+TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
+  const Picture picture = RandomPicture(32, 32, false);
+  const int graph = GraphOf(picture, 1);
+  const int blend = GraphOf(RandomPicture(48, 48, false), 1);
+  const int large = GraphOf(RandomPicture(64, 16, false), 1);
+  ASSERT_NE(graph, -1);
+  ASSERT_NE(blend, -1);
+  ASSERT_NE(large, -1);
+  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  PaintBackground();
+  ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels plain = ReadSurface(g_display.back);
+  PaintBackground();
+  const SurfacePixels background = ReadSurface(g_display.back);
+
+  const struct {
+    int threshold;
+    const SurfacePixels* expected;
+  } cases[] = {{0, &plain}, {255, &background}};
+  for (const auto& c : cases) {
+    PaintBackground();
+    ASSERT_EQ(SetBlendGraphSource(blend, c.threshold, 1), 0);
+    ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
+    FlushDrawing3D();
+    const Comparison result = Compare(*c.expected, ReadSurface(g_display.back), 160, 120);
+    EXPECT_EQ(result.differing, 0) << "threshold " << c.threshold << ": " << result;
+  }
+  EXPECT_EQ(PutGraph(0, 0, large, 0), -1);
+  EXPECT_EQ(DrawExtendGraphBody(0, 0, 64, 16, large, 0), -1);
+  RemoveGraph(blend, 0);
+  EXPECT_EQ(PutGraph(20, 20, graph, 0), -1);
+  EXPECT_EQ(DrawExtendGraphBody(20, 20, 52, 52, graph, 0), -1);
+  EXPECT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, graph, 0), -1);
+  ASSERT_EQ(SetBlendGraphSource(-1, 0, 0), 0);
+  EXPECT_EQ(PutGraph(20, 20, graph, 0), 0);
+}
+
 // Drawing follows the draw target: into a texture graph made as a render target, then back to
 // the screen.
 TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
@@ -332,6 +373,17 @@ TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
   ASSERT_EQ(PutGraph(10, 10, graph, 0), 0);
   FlushDrawing3D();
   const SurfacePixels before = ReadSurface(g_display.back);
+
+  // A blend graph set across the restore gets its new texture.
+  const int blend = GraphOf(RandomPicture(32, 32, false), 1);
+  ASSERT_EQ(SetBlendGraphSource(blend, 0, 1), 0);
+  ASSERT_EQ(RestoreGraphics(), 0);
+  EXPECT_EQ(g_draw3D.devices[g_draw3D.current].blendGraphTexture,
+            GetSurfaceData(GetSurface3DData(static_cast<int>(
+                                                GetGraphData(blend)->surfaceHandles[0]))
+                               ->textureHandle)
+                ->surface);
+  ASSERT_EQ(SetBlendGraphSource(-1, 0, 0), 0);
 
   ASSERT_EQ(ReleaseDirect3DForRestore(), 0);
   EXPECT_EQ(g_d3d.object, nullptr);

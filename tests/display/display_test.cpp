@@ -226,13 +226,16 @@ TEST_F(DisplayTest, AScreenInSystemMemoryIsMadeThereAndTheTargetKept) {
 }
 
 TEST_F(DisplayTest, ThreeDCanOnlyBeSwitchedOffBeforeTheDisplayIsUp) {
-  EXPECT_EQ(SetUse3DDrawing(0), -1);
-  EXPECT_EQ(g_display.notUse3D, 0);
-  EndDisplay();
-  EXPECT_EQ(SetUse3DDrawing(0), 0);
+  // The fixture brings the display up with Direct3D switched off; while it is up the setting
+  // stays as it is.
+  ASSERT_EQ(g_display.notUse3D, 1);
+  EXPECT_EQ(SetUse3DDrawing(1), -1);
   EXPECT_EQ(g_display.notUse3D, 1);
+  EndDisplay();
   EXPECT_EQ(SetUse3DDrawing(1), 0);
   EXPECT_EQ(g_display.notUse3D, 0);
+  EXPECT_EQ(SetUse3DDrawing(0), 0);
+  EXPECT_EQ(g_display.notUse3D, 1);
 }
 
 TEST_F(DisplayTest, EndDisplayTakesEverythingDown) {
