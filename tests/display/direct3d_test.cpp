@@ -242,6 +242,32 @@ TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
       ++checked;
     }
   EXPECT_EQ(checked, 14 * 14);
+
+  // A trapezoid is drawn as a bilinear grid: it covers its inside and nothing beyond its
+  // corners' box, and its middle shows the middle of the picture.
+  PaintBackground();
+  const SurfacePixels background = ReadSurface(g_display.back);
+  ASSERT_EQ(PutModiGraph3D(60, 20, 80, 20, 50, 60, 90, 60, textured, 0), 0);
+  FlushDrawing3D();
+  const SurfacePixels trapezoid = ReadSurface(g_display.back);
+  int changedOutside = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const bool inBox = x >= 49 && x <= 90 && y >= 19 && y <= 60;
+      // Colour only: the device may rewrite the unused byte of 32-bit pixels.
+      if (!inBox && ChannelDistance(trapezoid(x, y), background(x, y)) != 0) ++changedOutside;
+    }
+  EXPECT_EQ(changedOutside, 0);
+  int nearMiddle = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const std::uint32_t want = picture.pixels[(8 + dy) * 16 + 8 + dx];
+      if (ChannelDistance(trapezoid(70, 40),
+                          MakeColor(want >> 16, (want >> 8) & 0xFF, want & 0xFF)) <= Tolerance())
+        ++nearMiddle;
+    }
+  EXPECT_GE(nearMiddle, 1) << "the trapezoid's middle is not the picture's middle";
+  EXPECT_NE(ChannelDistance(trapezoid(70, 40), background(70, 40)), 0);
 }
 
 TEST_F(Direct3DTest, BoxesThroughTheDeviceMatchTheSoftwareSide) {
