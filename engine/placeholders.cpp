@@ -1,12 +1,6 @@
 // Bodies whose subsystems are not built yet. Each returns the failure value of its call, or the
 // neutral one where the call cannot fail; they go as their subsystems arrive.
 
-// The Direct3D side: the device never comes up yet, so no graph asks for texture pieces and
-// nothing waits in a 3D batch.
-#include "draw3d/direct3d.h"
-#include "draw3d/graph_pieces.h"
-
-
 // Sound, the network and movies: nothing is ever created, so each hook has nothing to do.
 #include "graphics/movie.h"
 #include "network/network.h"

@@ -68,14 +68,31 @@ int WriteLog(const char* text) {
   return -1;
 }
 
-int WriteLogFormat(const char* format, ...) {
+namespace {
+
+int WriteLogFormatted(const char* format, va_list args, bool endLine) {
   char text[1024];
+  std::vsnprintf(text, sizeof text - 1, format, args);
+  if (endLine) std::strcat(text, "\n");
+  return WriteLog(text);
+}
+
+}  // namespace
+
+int WriteLogFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text - 1, format, args);
+  const int result = WriteLogFormatted(format, args, true);
   va_end(args);
-  std::strcat(text, "\n");
-  return WriteLog(text);
+  return result;
+}
+
+int WriteLogFormatPart(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int result = WriteLogFormatted(format, args, false);
+  va_end(args);
+  return result;
 }
 
 int LogIndent() {

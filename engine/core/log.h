@@ -40,5 +40,7 @@ int SetLogOutputFlagBody(int flag);
 int ResetLogFile();
 int WriteLog(const char* text);
 int WriteLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same without the line feed: the next write continues the line.
+int WriteLogFormatPart(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int LogIndent();
 int LogUnindent();

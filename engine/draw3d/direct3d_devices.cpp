@@ -32,13 +32,10 @@ IDirect3DDevice7* CreatePlatformDevice(IDirectDrawSurface7* surface) {
 // Runs f(handle) for every surface record that holds a texture.
 template <typename F>
 void ForEachTextureRecord(F f) {
-  if (g_surfaceData.header.slotCount == 0) return;
-  for (int slot = NextHandleSlot(&g_surfaceData, 0); slot != -1;
-       slot = NextHandleSlot(&g_surfaceData, slot + 1)) {
-    const int handle = HandleOfSlot(&g_surfaceData, slot);
+  ForEachHandle(&g_surfaceData, [&](int handle) {
     const SurfaceData* data = GetSurfaceData(handle);
     if (data && data->texture) f(handle);
-  }
+  });
 }
 
 int AttachZBuffer() {

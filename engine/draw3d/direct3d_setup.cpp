@@ -1,8 +1,6 @@
 // The Direct3D set-up: the object from the DirectDraw object, the choice of a hardware device
 // that renders at the screen's depth, the 16-bit Z-buffer format, the main device on the back
 // surface, the texture formats with their fallbacks and the texture size limits, all logged.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -114,39 +112,28 @@ void SetTextureLimits() {
   g_d3d.textureCaps = d.dpcTriCaps.dwTextureCaps;
 }
 
-// A log line that does not end the line.
-void WriteLogPart(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void WriteLogPart(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  WriteLog(text);
-}
-
 void LogTextureFormats() {
   LogIndent();
-  WriteLogPart("テクスチャ最大幅:%u 最小幅:%u ", static_cast<unsigned>(g_d3d.maxTextureSize),
+  WriteLogFormatPart("テクスチャ最大幅:%u 最小幅:%u ", static_cast<unsigned>(g_d3d.maxTextureSize),
                static_cast<unsigned>(g_d3d.minTextureSize));
-  WriteLogPart("描画制限: D_D3DPTEXTURECAPS_POW2 = %d  D_D3DPTEXTURECAPS_SQUAREONLY = %d ",
+  WriteLogFormatPart("描画制限: D_D3DPTEXTURECAPS_POW2 = %d  D_D3DPTEXTURECAPS_SQUAREONLY = %d ",
                (g_d3d.textureCaps & kTextureCapsPow2) ? 1 : 0,
                (g_d3d.textureCaps & kTextureCapsSquareOnly) ? 1 : 0);
   WriteLog("テクスチャピクセルフォーマット\n");
   WriteLog("\t通常グラフィック用\n");
   for (int slot : {kTextureFormatPlain16, kTextureFormatPlain32}) {
     const ColorFormat& f = g_d3d.formats[slot].format;
-    WriteLogPart("\t\t BIT:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth, f.RedBits,
+    WriteLogFormatPart("\t\t BIT:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth, f.RedBits,
                  f.GreenBits, f.BlueBits);
-    WriteLogPart("\t\t RED:%06x GREEN:%06x BLUE:%06x \n", f.RedBitMask, f.GreenBitMask,
+    WriteLogFormatPart("\t\t RED:%06x GREEN:%06x BLUE:%06x \n", f.RedBitMask, f.GreenBitMask,
                  f.BlueBitMask);
   }
   WriteLog("\tアルファチャンネル付きグラフィック用\n");
   for (int slot : {kTextureFormatAlpha16, kTextureFormatAlpha32}) {
     const ColorFormat& f = g_d3d.formats[slot].format;
-    WriteLogPart("\t\t BIT:%u  ALPHA:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth,
+    WriteLogFormatPart("\t\t BIT:%u  ALPHA:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth,
                  f.AlphaBits, f.RedBits, f.GreenBits, f.BlueBits);
-    WriteLogPart("\t\t ALPHA:%08x RED:%08x GREEN:%08x BLUE:%08x \n", f.AlphaBitMask,
+    WriteLogFormatPart("\t\t ALPHA:%08x RED:%08x GREEN:%08x BLUE:%08x \n", f.AlphaBitMask,
                  f.RedBitMask, f.GreenBitMask, f.BlueBitMask);
   }
   LogUnindent();

@@ -122,10 +122,7 @@ int DeleteSurface3DData(int handle) {
 }
 
 int DeleteAllSurface3DData() {
-  if (g_surface3D.header.slotCount == 0) return 0;
-  for (int slot = NextHandleSlot(&g_surface3D, 0); slot != -1;
-       slot = NextHandleSlot(&g_surface3D, slot + 1))
-    DeleteSurface3DData(HandleOfSlot(&g_surface3D, slot));
+  ForEachHandle(&g_surface3D, DeleteSurface3DData);
   return 0;
 }
 

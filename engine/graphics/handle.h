@@ -158,3 +158,12 @@ template <typename Record, int Type>
 int HandleOfSlot(const HandleTable<Record, Type>* table, int slot) {
   return MakeHandle(slot, static_cast<int>(table->slots[slot]->check), Type);
 }
+
+// Runs f(handle) for every record of the table, in slot order; f may delete the record it is
+// given. A table that was never reset holds nothing.
+template <typename Record, int Type, typename F>
+void ForEachHandle(const HandleTable<Record, Type>* table, F f) {
+  if (table->header.slotCount == 0) return;
+  for (int slot = NextHandleSlot(table, 0); slot != -1; slot = NextHandleSlot(table, slot + 1))
+    f(HandleOfSlot(table, slot));
+}

@@ -71,10 +71,7 @@ int ResetSurfaceDataTable() {
 }
 
 int DeleteAllSurfaceData() {
-  if (g_surfaceData.header.slotCount == 0) return 0;
-  for (int slot = NextHandleSlot(&g_surfaceData, 0); slot != -1;
-       slot = NextHandleSlot(&g_surfaceData, slot + 1))
-    DeleteSurfaceData(HandleOfSlot(&g_surfaceData, slot));
+  ForEachHandle(&g_surfaceData, DeleteSurfaceData);
   return 0;
 }
 

@@ -54,16 +54,21 @@ class Direct3DTest : public With3D<DrawTest> {
       }
     return p;
   }
-  int GraphOf(const Picture& picture, int texture) {
-    const int graph = CreateGraph(picture.width, picture.height, texture, 0);
-    if (graph == -1) return -1;
-    graphs_.push_back(graph);
+  // The picture as a 32-bit image over its own pixels.
+  static GraphImage ImageOf(const Picture& picture) {
     GraphImage image{};
     ColorFormatFromMasks(&image.format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     image.width = picture.width;
     image.height = picture.height;
     image.pitch = picture.width * 4;
     image.pixels = const_cast<std::uint32_t*>(picture.pixels.data());
+    return image;
+  }
+  int GraphOf(const Picture& picture, int texture) {
+    const int graph = CreateGraph(picture.width, picture.height, texture, 0);
+    if (graph == -1) return -1;
+    graphs_.push_back(graph);
+    const GraphImage image = ImageOf(picture);
     if (WriteImageToGraph(&image, nullptr, 0, 0, graph, 0) == -1) return -1;
     return graph;
   }
@@ -73,6 +78,15 @@ class Direct3DTest : public With3D<DrawTest> {
     ASSERT_TRUE(FillSurfacePixels(g_display.back, 0, 0, 160, 120, [&](int, int) {
       return static_cast<std::uint32_t>(pattern()) & PixelMask();
     }));
+  }
+
+  // The back screen after draw() over the background pattern, with the device's batch drawn.
+  template <typename Draw>
+  SurfacePixels Drawn(Draw draw) {
+    PaintBackground();
+    draw();
+    FlushDrawing3D();
+    return ReadSurface(g_display.back);
   }
 
   std::vector<int> graphs_;
@@ -174,15 +188,15 @@ TEST_F(Direct3DTest, PutGraphThroughTheDeviceMatchesTheSoftwareSide) {
   for (const BlendCase& c : cases) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
-      PaintBackground();
-      SetBlendMode(c.mode, c.parameter);
-      SetBrightness(c.brightness);
-      ASSERT_EQ(PutGraph(-5, 20, side ? textured : flat, c.transparent), 0);
-      ASSERT_EQ(PutGraph(60, 50, side ? textured : flat, c.transparent), 0);
-      SetBlendMode(BlendNone, 0);
-      SetBrightness(0xFFFFFF);
-      FlushDrawing3D();
-      drawn[side] = ReadSurface(g_display.back);
+      drawn[side] = Drawn([&] {
+        SetBlendMode(c.mode, c.parameter);
+        SetBrightness(c.brightness);
+        ASSERT_EQ(PutGraph(-5, 20, side ? textured : flat, c.transparent), 0);
+        ASSERT_EQ(PutGraph(60, 50, side ? textured : flat, c.transparent), 0);
+        SetBlendMode(BlendNone, 0);
+        SetBrightness(0xFFFFFF);
+      });
+      ASSERT_FALSE(HasFatalFailure());
     }
     const Comparison c2 = Compare(drawn[0], drawn[1], 160, 120);
     EXPECT_EQ(c2.differing, 0) << "mode " << c.mode << "/" << c.parameter << " brightness "
@@ -200,10 +214,10 @@ TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
   for (const auto& b : boxes) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
-      PaintBackground();
-      ASSERT_EQ(DrawExtendGraphBody(b[0], b[1], b[2], b[3], side ? textured : flat, 0), 0);
-      FlushDrawing3D();
-      drawn[side] = ReadSurface(g_display.back);
+      drawn[side] = Drawn([&] {
+        ASSERT_EQ(DrawExtendGraphBody(b[0], b[1], b[2], b[3], side ? textured : flat, 0), 0);
+      });
+      ASSERT_FALSE(HasFatalFailure());
     }
     const Comparison c = Compare(drawn[0], drawn[1], 160, 120);
     EXPECT_EQ(c.differing, 0) << b[0] << "," << b[1] << "-" << b[2] << "," << b[3] << ": " << c;
@@ -215,23 +229,21 @@ TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
 TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
   const Picture picture = RandomPicture(16, 16, false);
   const int textured = GraphOf(picture, 1);
-  PaintBackground();
-  ASSERT_EQ(DrawExtendGraphBody(20, 20, 52, 52, textured, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels extended = ReadSurface(g_display.back);
-  PaintBackground();
-  ASSERT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, textured, 0), 0);
-  FlushDrawing3D();
-  const Comparison same = Compare(extended, ReadSurface(g_display.back), 160, 120);
+  const SurfacePixels extended =
+      Drawn([&] { ASSERT_EQ(DrawExtendGraphBody(20, 20, 52, 52, textured, 0), 0); });
+  const SurfacePixels cornered = Drawn(
+      [&] { ASSERT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, textured, 0), 0); });
+  ASSERT_FALSE(HasFatalFailure());
+  const Comparison same = Compare(extended, cornered, 160, 120);
   EXPECT_EQ(same.differing, 0) << same;
 
   // Sheared by one pixel per row: row y of the picture lands y pixels to the right. The corners
   // go to the device as given, and the device puts pixel centres on whole coordinates: corners
   // half a texel up and left put texel centres under pixel centres.
-  PaintBackground();
-  ASSERT_EQ(PutModiGraph3D(39, 29.5f, 55, 29.5f, 55, 45.5f, 71, 45.5f, textured, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels sheared = ReadSurface(g_display.back);
+  const SurfacePixels sheared = Drawn([&] {
+    ASSERT_EQ(PutModiGraph3D(39, 29.5f, 55, 29.5f, 55, 45.5f, 71, 45.5f, textured, 0), 0);
+  });
+  ASSERT_FALSE(HasFatalFailure());
   int checked = 0;
   for (int y = 1; y < 15; ++y)
     for (int x = 1; x < 15; ++x) {
@@ -245,11 +257,10 @@ TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
 
   // A trapezoid is drawn as a bilinear grid: it covers its inside and nothing beyond its
   // corners' box, and its middle shows the middle of the picture.
-  PaintBackground();
-  const SurfacePixels background = ReadSurface(g_display.back);
-  ASSERT_EQ(PutModiGraph3D(60, 20, 80, 20, 50, 60, 90, 60, textured, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels trapezoid = ReadSurface(g_display.back);
+  const SurfacePixels background = Drawn([] {});
+  const SurfacePixels trapezoid =
+      Drawn([&] { ASSERT_EQ(PutModiGraph3D(60, 20, 80, 20, 50, 60, 90, 60, textured, 0), 0); });
+  ASSERT_FALSE(HasFatalFailure());
   int changedOutside = 0;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) {
@@ -281,14 +292,14 @@ TEST_F(Direct3DTest, BoxesThroughTheDeviceMatchTheSoftwareSide) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
       g_drawState.use3DBoxes = side;
-      PaintBackground();
-      SetBlendMode(m.mode, m.parameter);
-      SetBrightness(m.brightness);
-      for (const auto& b : boxes) ASSERT_EQ(PutBox(b[0], b[1], b[2], b[3], colour, b[4]), 0);
-      SetBlendMode(BlendNone, 0);
-      SetBrightness(0xFFFFFF);
-      FlushDrawing3D();
-      drawn[side] = ReadSurface(g_display.back);
+      drawn[side] = Drawn([&] {
+        SetBlendMode(m.mode, m.parameter);
+        SetBrightness(m.brightness);
+        for (const auto& b : boxes) ASSERT_EQ(PutBox(b[0], b[1], b[2], b[3], colour, b[4]), 0);
+        SetBlendMode(BlendNone, 0);
+        SetBrightness(0xFFFFFF);
+      });
+      ASSERT_FALSE(HasFatalFailure());
     }
     // The device's lines end one pixel short under Wine's OpenGL, which leaves out the last
     // pixel of every line: the outlines' four line ends are not compared.
@@ -311,12 +322,12 @@ TEST_F(Direct3DTest, BoxCornersMayComeInAnyOrder) {
   for (const int filled : {1, 0}) {
     SurfacePixels drawn[2];
     for (int reversed = 0; reversed < 2; ++reversed) {
-      PaintBackground();
-      ASSERT_EQ(reversed ? PutBox(90, 70, 20, 10, colour, filled)
-                         : PutBox(20, 10, 90, 70, colour, filled),
-                0);
-      FlushDrawing3D();
-      drawn[reversed] = ReadSurface(g_display.back);
+      drawn[reversed] = Drawn([&] {
+        ASSERT_EQ(reversed ? PutBox(90, 70, 20, 10, colour, filled)
+                           : PutBox(20, 10, 90, 70, colour, filled),
+                  0);
+      });
+      ASSERT_FALSE(HasFatalFailure());
     }
     EXPECT_EQ(drawn[0].values, drawn[1].values) << "filled " << filled;
   }
@@ -333,23 +344,21 @@ TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
   ASSERT_NE(blend, -1);
   ASSERT_NE(large, -1);
   ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
-  PaintBackground();
-  ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels plain = ReadSurface(g_display.back);
-  PaintBackground();
-  const SurfacePixels background = ReadSurface(g_display.back);
+  const SurfacePixels plain = Drawn([&] { ASSERT_EQ(PutGraph(20, 20, graph, 0), 0); });
+  const SurfacePixels background = Drawn([] {});
+  ASSERT_FALSE(HasFatalFailure());
 
   const struct {
     int threshold;
     const SurfacePixels* expected;
   } cases[] = {{0, &plain}, {255, &background}};
   for (const auto& c : cases) {
-    PaintBackground();
-    ASSERT_EQ(SetBlendGraphSource(blend, c.threshold, 1), 0);
-    ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
-    FlushDrawing3D();
-    const Comparison result = Compare(*c.expected, ReadSurface(g_display.back), 160, 120);
+    const SurfacePixels gated = Drawn([&] {
+      ASSERT_EQ(SetBlendGraphSource(blend, c.threshold, 1), 0);
+      ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const Comparison result = Compare(*c.expected, gated, 160, 120);
     EXPECT_EQ(result.differing, 0) << "threshold " << c.threshold << ": " << result;
   }
   EXPECT_EQ(PutGraph(0, 0, large, 0), -1);
@@ -376,10 +385,8 @@ TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
   g_drawState.use3DBoxes = 1;
   ASSERT_EQ(PutBox(8, 8, 24, 24, MakeColor(255, 0, 0), 1), 0);
   ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-  PaintBackground();
-  ASSERT_EQ(PutGraph(100, 10, target, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels screen = ReadSurface(g_display.back);
+  const SurfacePixels screen = Drawn([&] { ASSERT_EQ(PutGraph(100, 10, target, 0), 0); });
+  ASSERT_FALSE(HasFatalFailure());
   const std::uint32_t red = MakeColor(255, 0, 0);
   const std::uint32_t black = MakeColor(0, 0, 0);
   EXPECT_EQ(screen(100 + 10, 10 + 10), red);
@@ -395,10 +402,8 @@ TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
   const int graph = GraphOf(picture, 1);
   ASSERT_NE(graph, -1);
   const int piece = static_cast<int>(GetGraphData(graph)->surfaceHandles[0]);
-  PaintBackground();
-  ASSERT_EQ(PutGraph(10, 10, graph, 0), 0);
-  FlushDrawing3D();
-  const SurfacePixels before = ReadSurface(g_display.back);
+  const SurfacePixels before = Drawn([&] { ASSERT_EQ(PutGraph(10, 10, graph, 0), 0); });
+  ASSERT_FALSE(HasFatalFailure());
 
   // A blend graph set across the restore gets its new texture.
   const int blend = GraphOf(RandomPicture(32, 32, false), 1);
@@ -419,17 +424,12 @@ TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
   ASSERT_NE(GetSurface3DData(piece), nullptr);
   ASSERT_NE(GetSurfaceData(GetSurface3DData(piece)->textureHandle)->surface, nullptr);
   // The graph's pixels come back from its picture.
-  GraphImage image{};
-  ColorFormatFromMasks(&image.format, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  image.width = image.height = 32;
-  image.pitch = 128;
-  image.pixels = const_cast<std::uint32_t*>(picture.pixels.data());
+  const GraphImage image = ImageOf(picture);
   ASSERT_EQ(WriteImageToGraph(&image, nullptr, 0, 0, graph, 0), 0);
   ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-  PaintBackground();
-  ASSERT_EQ(PutGraph(10, 10, graph, 0), 0);
-  FlushDrawing3D();
-  const Comparison restored = Compare(before, ReadSurface(g_display.back), 160, 120);
+  const SurfacePixels after = Drawn([&] { ASSERT_EQ(PutGraph(10, 10, graph, 0), 0); });
+  ASSERT_FALSE(HasFatalFailure());
+  const Comparison restored = Compare(before, after, 160, 120);
   EXPECT_EQ(restored.differing, 0) << restored;
 }
 
