@@ -11,11 +11,9 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
-#include "draw3d/graph_pieces.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
-#include "graphics/movie.h"
 #include "input/input.h"
 
 namespace {
@@ -104,15 +102,9 @@ int MarkGraphsLost() {
 int RestoreLostGraph(int handle) {
   const GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  if (graph->texture) {
-    for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
-      const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
-      if (piece) RestoreSurfaceData(piece->textureHandle);
-    }
-  } else {
-    RestoreGraphSurfaces2D(graph);
-  }
-  RestoreMovieSurfaces(graph->movie);
+  // Texture pieces and the surfaces of a movie playing into the graph are restored here once
+  // they exist.
+  if (!graph->texture) RestoreGraphSurfaces2D(graph);
   return 0;
 }
 
@@ -142,6 +134,6 @@ int RestoreGraphics() {
 
   FlipScreenBody();
   MarkGraphsLost();
-  ReopenAllMovies();
+  // The movie streams are opened again here once movies exist.
   return 0;
 }
