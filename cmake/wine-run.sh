@@ -5,6 +5,9 @@
 # and a display: $DISPLAY when set, else a virtual Xvfb display kept for the tree.
 # With PELTO_SCREEN_DEPTH set (16 or 24) the program runs instead on a virtual display of that
 # depth, with a prefix and server of its own ($root/wine-DEPTH). wine-stop.sh ends them all.
+# Programs on a virtual display also get a silent audio device: a PulseAudio null sink kept for
+# the tree, which runs in real time and needs no hardware. PELTO_NO_AUDIO=1 runs a program with
+# no audio device at all.
 set -euo pipefail
 
 program=$1
@@ -27,7 +30,9 @@ mkdir -p "$state"
 exec 9>"$state/lock"
 flock 9
 
+virtual_display=0
 if [ -z "${DISPLAY:-}" ]; then
+  virtual_display=1
   if [ -f "$state/display" ] && [ -e "/tmp/.X11-unix/X$(cut -c2- "$state/display")" ] \
      && kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null || echo 0)" 2>/dev/null; then
     DISPLAY=$(cat "$state/display")
@@ -41,6 +46,29 @@ if [ -z "${DISPLAY:-}" ]; then
     DISPLAY=:$n
   fi
   export DISPLAY
+fi
+
+# The sink's socket lives under a short folder in /tmp: a socket path may not be long.
+start_silent_audio() {
+  local run
+  run=$(mktemp -d /tmp/pelto-audio.XXXXXX)
+  XDG_RUNTIME_DIR=$run HOME=$run setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --disable-shm=yes -L module-null-sink \
+    -L "module-native-protocol-unix auth-anonymous=1" -L module-always-sink \
+    >"$run/log" 2>&1 </dev/null &
+  echo $! >"$state/audio.pid"
+  echo "$run" >"$state/audio.dir"
+  for _ in $(seq 100); do [ -S "$run/pulse/native" ] && break; sleep 0.05; done
+}
+if [ "${PELTO_NO_AUDIO:-0}" = 1 ]; then
+  # Wine tries PulseAudio first and then ALSA, which finds no sound card here.
+  export PULSE_SERVER=unix:/nonexistent
+elif [ "$virtual_display" = 1 ] && command -v pulseaudio >/dev/null; then
+  if ! { [ -f "$state/audio.dir" ] && [ -S "$(cat "$state/audio.dir")/pulse/native" ] \
+         && kill -0 "$(cat "$state/audio.pid" 2>/dev/null || echo 0)" 2>/dev/null; }; then
+    start_silent_audio
+  fi
+  export PULSE_SERVER=unix:$(cat "$state/audio.dir")/pulse/native
 fi
 
 if [ ! -f "$WINEPREFIX/.ready" ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Ends what wine-run.sh started for a build tree: the wine servers and the virtual displays it
-# made. Usage: wine-stop.sh BUILD_DIR
+# Ends what wine-run.sh started for a build tree: the wine servers, and the virtual displays and
+# silent audio devices it made. Usage: wine-stop.sh BUILD_DIR
 set -u
 for state in "$1"/wine "$1"/wine-*; do
   [ -d "$state" ] || continue
@@ -10,6 +10,11 @@ for state in "$1"/wine "$1"/wine-*; do
   if [ -f "$state/xvfb.pid" ]; then
     kill "$(cat "$state/xvfb.pid")" 2>/dev/null
     rm -f "$state/xvfb.pid" "$state/display"
+  fi
+  if [ -f "$state/audio.pid" ]; then
+    kill "$(cat "$state/audio.pid")" 2>/dev/null
+    rm -rf "$(cat "$state/audio.dir")"
+    rm -f "$state/audio.pid" "$state/audio.dir"
   fi
 done
 exit 0

@@ -15,7 +15,8 @@ PACKAGES=(
   binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   wine64 libwine fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
   libxrandr2 libxi6 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1
-  libgl1 libgl1-mesa-dri
+  libgl1 libgl1-mesa-dri pulseaudio
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
 )
 
 log() { printf 'setup: %s\n' "$*"; }

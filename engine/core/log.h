@@ -42,5 +42,8 @@ int WriteLog(const char* text);
 int WriteLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same without the line feed: the next write continues the line.
 int WriteLogFormatPart(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A network error: the formatted text with the socket error number, "ネットワークログ。%s[%d]".
+// Windows builds only.
+int WriteNetworkLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int LogIndent();
 int LogUnindent();

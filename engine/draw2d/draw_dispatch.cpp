@@ -14,6 +14,7 @@
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/screen_readback.h"
+#include "graphics/movie.h"
 #include "pelto.h"
 
 void FlushDrawing3DBefore2D() {
@@ -133,7 +134,7 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
-  // A graph a movie plays into takes the movie's current frame here once movies exist.
+  if (DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
   if (!record->texture) return DrawGraph2D(x, y, record, transparent);
   if (g_drawState.blendMode == BlendSub)
     return PutGraphSubtracting(x, y, record, graph, transparent);
@@ -145,6 +146,8 @@ int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transpare
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
+  const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
+  if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
   if (record->texture)
     return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                             static_cast<float>(y2), graph, transparent, 1);
@@ -157,6 +160,7 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
+  UpdateMovieFrame(graph);
   if (record->texture)
     return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
   return G_DDraw_DrawModiGraph(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);

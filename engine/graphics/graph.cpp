@@ -11,6 +11,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/graph_pieces.h"
+#include "graphics/movie.h"
 #include "pelto.h"
 
 GraphTable g_graphTable;
@@ -115,7 +116,7 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
 int RemoveGraph(int handle, int logFlag) {
   GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  // A movie playing into the graph is closed here once movies exist.
+  CloseMovieOfGraph(handle);
   if (graph->texture) {
     for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
       DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));

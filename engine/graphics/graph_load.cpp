@@ -5,9 +5,12 @@
 #include "core/log.h"
 #include "core/stream.h"
 #include "core/window.h"
+#include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "graphics/alpha_file_name.h"
 #include "graphics/graph.h"
+#include "graphics/movie.h"
+#include "graphics/movie_rules.h"
 
 namespace {
 
@@ -21,6 +24,46 @@ bool FileExists(const char* fileName) {
 void MirrorBoth(GraphImage* picture, GraphImage* alpha) {
   MirrorGraphImage(picture);
   if (alpha) MirrorGraphImage(alpha);
+}
+
+bool DamagedPicture(const char* fileName) {
+  void* file = g_stream.fileAccess.open(fileName);
+  if (!file) return false;
+  unsigned char head[kPictureSignatureBytes] = {};
+  const std::size_t size = g_stream.fileAccess.read(head, 1, sizeof head, file);
+  g_stream.fileAccess.close(file);
+  return StartsLikePicture(head, size);
+}
+
+// A graph of the movie's size in system memory at the screen's depth, which becomes the movie's
+// screen. A graph that cannot be made closes the movie again. A damaged picture is no movie.
+int MakeMovieGraph(const char* fileName, int allowTexture, int movieOption) {
+  int width = 0;
+  int height = 0;
+  const int movie =
+      DamagedPicture(fileName) ? -1 : OpenMovieRecord(fileName, &width, &height, movieOption);
+  if (movie == -1)
+    return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
+  GraphSettings& settings = g_graphSystem.settings;
+  const GraphSettings kept = settings;
+  if (MovieUsesOverlay(movie)) settings.useTextures = 0;
+  settings.colorBitDepth = QueryScreenBitDepth();
+  settings.defaultAlphaChannel = 0;
+  settings.systemMemory = 1;
+  const int handle = CreateGraph(width, height, allowTexture, 0);
+  settings.colorBitDepth = kept.colorBitDepth;
+  settings.defaultAlphaChannel = kept.defaultAlphaChannel;
+  settings.systemMemory = kept.systemMemory;
+  settings.useTextures =
+      kept.useTextures == 1 && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
+  GraphData* graph = GetGraphData(handle);
+  if (!graph) {
+    CloseMovie(movie);
+    return WriteLogFormat(
+        "右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s", fileName);
+  }
+  graph->movie = movie;
+  return handle;
 }
 
 }  // namespace
@@ -58,7 +101,7 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
   return handle;
 }
 
-int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int /*movieOption*/) {
+int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movieOption) {
   FlushDrawing3D();
   WaitWhileInactive();
   GraphImage picture{};
@@ -76,8 +119,8 @@ int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int /*mo
   }
   if (!FileExists(fileName))
     return WriteLogFormat("グラフィックファイル %s がありません", fileName);
-  // No picture decoder takes the file: it would be opened as a movie, which is not built yet.
-  return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
+  // No picture decoder takes the file: it plays as a movie into the graph.
+  return MakeMovieGraph(fileName, allowTexture, movieOption);
 }
 
 int LoadGraphFromFileBody(const char* fileName) {

@@ -7,7 +7,8 @@
 #include "graphics/graph_image.h"
 
 // A picture file (and its "_a" alpha file) into a new graph that remembers the file for the
-// restore. A file no decoder takes would be a movie, which is refused for now.
+// restore. A file no decoder takes is opened as a movie (movieOption: its mode, movie_rules.h)
+// that plays into the graph.
 int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movieOption);
 
 // The picture from a file or memory, and its alpha picture. -1: no picture; 0: picture and

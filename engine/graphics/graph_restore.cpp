@@ -11,9 +11,11 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
+#include "draw3d/graph_pieces.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
+#include "graphics/movie.h"
 #include "input/input.h"
 
 namespace {
@@ -102,9 +104,15 @@ int MarkGraphsLost() {
 int RestoreLostGraph(int handle) {
   const GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  // Texture pieces and the surfaces of a movie playing into the graph are restored here once
-  // they exist.
-  if (!graph->texture) RestoreGraphSurfaces2D(graph);
+  if (graph->texture) {
+    for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
+      const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
+      if (piece) RestoreSurfaceData(piece->textureHandle);
+    }
+  } else {
+    RestoreGraphSurfaces2D(graph);
+  }
+  RestoreMovieSurfaces(graph->movie);
   return 0;
 }
 
@@ -134,6 +142,6 @@ int RestoreGraphics() {
 
   FlipScreenBody();
   MarkGraphsLost();
-  // The movie streams are opened again here once movies exist.
+  ReopenAllMovies();
   return 0;
 }

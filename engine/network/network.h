@@ -1,4 +1,5 @@
-// What the rest of the library asks of the network side. Windows builds only.
+// What the rest of the library asks of the network side, and the calls that bring the network up,
+// open connections and make HTTP requests. Library-internal; Windows builds only.
 #pragma once
 #include <windows.h>
 
@@ -16,3 +17,45 @@ int DeleteAllHttpRequests();
 int EndNetWork();
 // The window procedure's handler of the socket notification.
 int HandleSocketMessage(int eventWord, WPARAM socket, int error);
+
+// Bringing the network up: WinSock, the hidden network window the socket events go to, the
+// ready flag. 0, or -1 with a log line; 0 at once when it is up already.
+int StartNetWork();
+// Settings for connections made from now on: 1 = plain byte streams, 0 (the default) = messages
+// with a 4-byte length prefix; 1 = a connection whose peer closed is closed on the next pump
+// once GetNetWorkAcceptState has reported it (0, the default, leaves it to CloseConnection).
+int SetNetWorkPlainStream(int flag);
+int SetNetWorkAutoClose(int flag);
+// Listens on the port (0: a free port the system picks), on every interface or with localOnly on
+// 127.0.0.1 alone, and accepts connections as they come. 0, or -1. The port actually listened
+// on, or -1 when not listening.
+int PreparationListenNetWork(int port, int localOnly);
+int GetListenNetWorkPort();
+int StopListenNetWork();
+// The oldest accepted connection not yet handed out, or -1.
+int GetNewAcceptNetWork();
+// Starts a connection to an IPv4 address (4 bytes, most significant first) and port; it is
+// connected once GetNetWorkAcceptState says 1. The handle, or -1.
+int ConnectNetWork(const unsigned char address[4], int port);
+
+int NetWorkRecv(int handle, void* buffer, int size);
+int NetWorkRecvToPeek(int handle, void* buffer, int size);
+int NetWorkSend(int handle, const void* data, int length);
+int GetNetWorkDataLength(int handle);
+int GetNetWorkAcceptState(int handle);
+int AcceptNetWork();
+int CloseConnection(int handle);
+int RecvSocket(int handle);
+int SendSocket(int handle);
+
+// HTTP/1.0 requests to "http://host[:port]/path". The body goes to the file (made anew) when
+// fileName is given, else into a tracked block stored through buffer (the caller frees it with
+// FreeTracked once the request is done). The request's number (0 to 99), or -1.
+int HttpGet(const char* url, const char* fileName, void** buffer);
+int HttpPost(const char* url, const void* data, int length, const char* fileName, void** buffer);
+int HttpHead(const char* url);
+// A request's result (-1 running, 0 done, 2 failed), with its detail, Content-Length and bytes
+// received where the pointers are given; -2 for a number that names no request.
+int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
+// Ends a request (as if done) and frees it. 0, or -1.
+int DeleteHttpRequest(int request);

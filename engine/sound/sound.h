@@ -2,8 +2,11 @@
 #pragma once
 #include <windows.h>
 
-// Brings DirectSound up over the main window; a failure is reported and not fatal.
+// Brings DirectSound up (sound_system.h tells what it makes); a failure is reported and not
+// fatal: the library runs on without sound. 0, or -1 when sound was already on or could not
+// start.
 int InitSound();
+// Takes it down; -1 when sound is off.
 int EndSound();
 // The per-frame update of playing sounds, and the check of the music's status.
 int UpdateSound();

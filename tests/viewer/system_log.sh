@@ -42,9 +42,12 @@ in_order "$work/escape.log" \
   "ウインドウクラスを登録します... 登録に成功しました" \
   "ウインドウモード起動用のウインドウを作成します" "ＩＭＥを無効にしました" \
   "DirectInput関係初期化処理" "DirectInput 関連の初期化は正常に終了しました" \
+  "DirectSound の初期化を行います" "DirectSound インターフェースの取得を行います....  成功" \
+  "	DirectSound デバイスを列挙します" "DirectSound の初期化は正常に終了しました" \
   "DirectDraw 関連の初期化を行います" "DirectDraw 関連の初期化は正常に終了しました" \
   "文字コードバッファの初期化を行います... 完了しました" \
   "DirectDraw 関連の終了処理をおこないます" "DirectInput 関連の終了処理... 完了" \
+  "DirectSound の終了処理は正常に終了しました" \
   "ウインドウを閉じようとしています" "ウインドウが破棄されようとしています" \
   "ソフトを終了する準備が整いました" "ＣＯＭを終了... 完了" "Alloc memory dump"
 tail -n 3 "$work/escape.log" | grep -q "Total size:0(0.000kb)  Alloc num:0" ||

@@ -1,0 +1,84 @@
+// Copying a movie's newest frame into the 2D surface of its graph.
+#include <algorithm>
+#include <cstring>
+
+#include "core/log.h"
+#include "draw2d/color_format_ddraw.h"
+#include "draw2d/surface2d.h"
+#include "graphics/movie_data.h"
+#include "graphics/movie_rules.h"
+
+namespace {
+
+// Frames of another depth reach an 8-bit surface through GDI, which maps them onto the palette.
+int CopyThroughGdi(MovieData* movie, IDirectDrawSurface7* target, const RECT& area,
+                   const GraphData* graph) {
+  HDC frameDc = nullptr;
+  if (FAILED(movie->frameSurface->GetDC(&frameDc)))
+    return WriteLog("ムービーグラフィックサーフェスのロックに失敗しました\n");
+  HDC targetDc = nullptr;
+  if (FAILED(target->GetDC(&targetDc))) {
+    movie->frameSurface->ReleaseDC(frameDc);
+    return WriteLog("ムービーグラフィック転送先サーフェスのロックに失敗しました\n");
+  }
+  const BOOL copied =
+      BitBlt(targetDc, area.left, area.top, area.right - area.left, area.bottom - area.top, frameDc,
+             graph->sourceX, graph->sourceY, SRCCOPY);
+  GdiFlush();
+  target->ReleaseDC(targetDc);
+  movie->frameSurface->ReleaseDC(frameDc);
+  return copied ? 0 : -1;
+}
+
+}  // namespace
+
+int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
+  if (!movie || !movie->frameSurface || !graph || graph->surfaceCount == 0) return -1;
+  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
+  SurfaceData* data = GetSurface2DData(piece);
+  if (!data || !data->surface) return -1;
+  // The graph's part of the frame: all of it, or a derived graph's rectangle.
+  const int width = std::min<int>(piece->width, movie->width - graph->sourceX);
+  const int height = std::min<int>(piece->height, movie->height - graph->sourceY);
+  if (width <= 0 || height <= 0) return 0;
+  RECT area{piece->sourceX, piece->sourceY, piece->sourceX + width, piece->sourceY + height};
+  if (g_screenColorFormat.ColorBitDepth == 8 && movie->frameFormat.ColorBitDepth != 8)
+    return CopyThroughGdi(movie, data->surface, area, graph);
+
+  DDSURFACEDESC2 frame{};
+  frame.dwSize = sizeof frame;
+  if (FAILED(movie->frameSurface->Lock(nullptr, &frame, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+    return WriteLog("ムービーグラフィックサーフェスのロックに失敗しました\n");
+  DDSURFACEDESC2 target{};
+  target.dwSize = sizeof target;
+  if (FAILED(data->surface->Lock(&area, &target, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr))) {
+    movie->frameSurface->Unlock(nullptr);
+    return WriteLog("ムービーグラフィック転送先サーフェスのロックに失敗しました\n");
+  }
+  ColorFormat frameFormat{};
+  ColorFormat targetFormat{};
+  ColorFormatFromPixelFormat(&frame.ddpfPixelFormat, &frameFormat);
+  ColorFormatFromPixelFormat(&target.ddpfPixelFormat, &targetFormat);
+  const auto* from = static_cast<const std::uint8_t*>(frame.lpSurface) +
+                     graph->sourceY * frame.lPitch + graph->sourceX * frameFormat.BytesPerPixel;
+  auto* to = static_cast<std::uint8_t*>(target.lpSurface);
+  int result = 0;
+  if (movie->mode != kMovieModeSystem24 && SameColorFormat(&frameFormat, &targetFormat)) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * frameFormat.BytesPerPixel;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + y * target.lPitch, from + y * frame.lPitch, rowBytes);
+  } else {
+    PixelTransferRequest request{};
+    request.destPixels = to;
+    request.destPitch = static_cast<int>(target.lPitch);
+    request.destFormat = &g_screenColorFormat;
+    request.srcPixels = from;
+    request.srcPitch = static_cast<int>(frame.lPitch);
+    request.srcFormat = &frameFormat;
+    request.srcRect = PixelRect{0, 0, width, height};
+    result = PixelTransfer(&request);
+  }
+  data->surface->Unlock(&area);
+  movie->frameSurface->Unlock(nullptr);
+  return result;
+}

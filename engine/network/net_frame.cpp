@@ -1,0 +1,92 @@
+#include "net_frame.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+
+namespace {
+
+void PutLength(std::uint32_t length, unsigned char* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(length >> (8 * i));
+}
+
+std::uint32_t TakeLength(const unsigned char* bytes) {
+  std::uint32_t length = 0;
+  for (int i = 3; i >= 0; --i) length = (length << 8) | bytes[i];
+  return length;
+}
+
+// A read of 0 (closed), a blocked or a failed stream.
+int StepOfFailure(int result) { return result == kStreamBlocked ? kFrameWaiting : kFrameClosed; }
+
+int RefuseLength(std::uint32_t length) {
+  WriteLogFormat(
+      "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %lld byte)",
+      static_cast<long long>(length));
+  return kFrameRefused;
+}
+
+int ReceivePrefix(FrameReceiveState* state, StreamReadFn read, void* context) {
+  const int got = read(context, state->prefix + state->prefixHeld, 4 - state->prefixHeld);
+  if (got <= 0) return StepOfFailure(got);
+  state->prefixHeld += got;
+  if (state->prefixHeld < 4) return kFrameMoved;
+  state->prefixHeld = 0;
+
+  const std::uint32_t length = TakeLength(state->prefix);
+  if (std::int64_t{length} + state->ring.count > kNetWorkMaxQueuedBytes)
+    return RefuseLength(length);
+  if (RingReserve(&state->ring, static_cast<int>(length)) == -1) return RefuseLength(length);
+  state->remaining = static_cast<std::int32_t>(length);
+  return kFrameMoved;
+}
+
+}  // namespace
+
+int FrameReceiveStep(FrameReceiveState* state, StreamReadFn read, void* context) {
+  if (state->remaining == 0) return ReceivePrefix(state, read, context);
+
+  // Room for the whole message was made when its prefix came; the free space may wrap.
+  RingBuffer& ring = state->ring;
+  if (ring.end == ring.capacity) ring.end = 0;
+  const int piece =
+      std::min({state->remaining, ring.capacity - ring.end, ring.capacity - ring.count});
+  const int got = read(context, ring.storage + ring.end, piece);
+  if (got <= 0) return StepOfFailure(got);
+  ring.end += got;
+  ring.count += got;
+  state->remaining -= got;
+  return kFrameMoved;
+}
+
+int FrameSendStep(FrameSendState* state, StreamWriteFn write, void* context) {
+  if (state->prefixRemaining > 0) {
+    unsigned char prefix[4];
+    PutLength(static_cast<std::uint32_t>(state->remaining), prefix);
+    const int sent = write(context, prefix + 4 - state->prefixRemaining, state->prefixRemaining);
+    if (sent <= 0) return StepOfFailure(sent);
+    state->prefixRemaining -= sent;
+    return kFrameMoved;
+  }
+
+  RingBuffer& ring = state->ring;
+  if (state->remaining == 0) {
+    if (ring.count == 0) return kFrameWaiting;
+    unsigned char prefix[4];
+    PutLength(static_cast<std::uint32_t>(ring.count), prefix);
+    const int sent = write(context, prefix, 4);
+    if (sent <= 0) return StepOfFailure(sent);
+    state->remaining = ring.count;
+    state->prefixRemaining = 4 - sent;
+    return kFrameMoved;
+  }
+
+  if (ring.start == ring.capacity) ring.start = 0;
+  const int piece = std::min(state->remaining, ring.capacity - ring.start);
+  const int sent = write(context, ring.storage + ring.start, piece);
+  if (sent <= 0) return StepOfFailure(sent);
+  ring.start += sent;
+  ring.count -= sent;
+  state->remaining -= sent;
+  return kFrameMoved;
+}

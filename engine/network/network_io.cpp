@@ -1,0 +1,152 @@
+// Moving bytes: the framed connections' rings filled from and emptied into their sockets, and the
+// calls that read, peek, send and ask about a connection.
+#include "network/network_state.h"
+// network_state.h brings in WinSock before windows.h.
+#include "core/log.h"
+#include "network/network.h"
+
+namespace {
+
+int StreamResultOfSocketError() {
+  return WSAGetLastError() == WSAEWOULDBLOCK ? kStreamBlocked : kStreamFailed;
+}
+
+int ReadSocket(void* context, void* buffer, int length) {
+  const int got = recv(*static_cast<SOCKET*>(context), static_cast<char*>(buffer), length, 0);
+  return got == SOCKET_ERROR ? StreamResultOfSocketError() : got;
+}
+
+int WriteSocket(void* context, const void* data, int length) {
+  const int sent = send(*static_cast<SOCKET*>(context), static_cast<const char*>(data), length, 0);
+  if (sent == SOCKET_ERROR) return StreamResultOfSocketError();
+  return sent == 0 ? kStreamBlocked : sent;
+}
+
+int InvalidHandle(const char* call) {
+  return WriteLogFormat("有効なネットワークハンドルではありません in %s", call);
+}
+
+int BrokenHandle(const char* call) {
+  return WriteLogFormat("このネットワークハンドルにはエラーが発生しています in %s", call);
+}
+
+// The checks every call on a handle starts with: the network is up, the handle is valid (logged
+// as invalid when invalidMessage), the window's messages are pumped once, and the connection is
+// not broken (logged). The record, or null.
+NetWorkSocketData* EnterCall(int handle, const char* call, bool invalidMessage) {
+  if (!g_netWork.ready) return nullptr;
+  if (!GetNetWorkSocket(handle)) {
+    if (invalidMessage) InvalidHandle(call);
+    return nullptr;
+  }
+  PumpNetWorkMessages(0);
+  NetWorkSocketData* record = GetNetWorkSocket(handle);
+  if (record && record->error) {
+    BrokenHandle(call);
+    return nullptr;
+  }
+  return record;
+}
+
+int ReceiveOrPeek(int handle, void* buffer, int size, int peek, const char* call) {
+  NetWorkSocketData* record = EnterCall(handle, call, true);
+  if (!record || size < 0) return -1;
+  if (!record->framed)
+    return recv(record->socket, static_cast<char*>(buffer), size, peek ? MSG_PEEK : 0);
+  if (ServeReceive(record) == kFrameRefused) return -1;
+  if (RingGet(&record->receive.ring, size, buffer, peek) == -1) return -1;
+  ServeReceive(record);
+  return 0;
+}
+
+// Steps while bytes move, pumping the network window between steps; skipped while the guard is
+// up, since the pump can dispatch another event for the same connection.
+template <typename Step>
+int ServeGuarded(int* guard, Step step) {
+  if (*guard) return kFrameWaiting;
+  *guard = 1;
+  int result;
+  do {
+    result = step();
+  } while (result == kFrameMoved && PumpNetWorkMessages(0) == 0);
+  *guard = 0;
+  return result;
+}
+
+// The checks of RecvSocket and SendSocket, which do not pump: -1 (logged) for an invalid or broken
+// handle; else 0, with the record of a framed connection (null for a plain one).
+int EnterSocketCall(int handle, const char* call, NetWorkSocketData** framed) {
+  if (!g_netWork.ready) return -1;
+  NetWorkSocketData* record = GetNetWorkSocket(handle);
+  if (!record) return InvalidHandle(call);
+  if (record->error) return BrokenHandle(call);
+  *framed = record->framed ? record : nullptr;
+  return 0;
+}
+
+}  // namespace
+
+int ServeReceive(NetWorkSocketData* record) {
+  const int step = ServeGuarded(&record->receiving, [record] {
+    return FrameReceiveStep(&record->receive, ReadSocket, &record->socket);
+  });
+  if (step == kFrameRefused) record->error = 1;
+  return step;
+}
+
+int ServeSend(NetWorkSocketData* record) {
+  return ServeGuarded(&record->sending, [record] {
+    return FrameSendStep(&record->send, WriteSocket, &record->socket);
+  });
+}
+
+int RecvSocket(int handle) {
+  NetWorkSocketData* record = nullptr;
+  if (EnterSocketCall(handle, "RecvSocket", &record) == -1) return -1;
+  return record && ServeReceive(record) == kFrameRefused ? -1 : 0;
+}
+
+int SendSocket(int handle) {
+  NetWorkSocketData* record = nullptr;
+  if (EnterSocketCall(handle, "SendSocket", &record) == -1) return -1;
+  if (record) ServeSend(record);
+  return 0;
+}
+
+int NetWorkRecv(int handle, void* buffer, int size) {
+  return ReceiveOrPeek(handle, buffer, size, 0, "NetWorkRecv");
+}
+
+int NetWorkRecvToPeek(int handle, void* buffer, int size) {
+  return ReceiveOrPeek(handle, buffer, size, 1, "NetWorkRecvToPeek");
+}
+
+int NetWorkSend(int handle, const void* data, int length) {
+  NetWorkSocketData* record = EnterCall(handle, "NetWorkSend", true);
+  if (!record || !record->connected || length < 0) return -1;
+  if (!record->framed) return send(record->socket, static_cast<const char*>(data), length, 0);
+  ServeSend(record);
+  if (RingPut(&record->send.ring, data, length) == -1)
+    return WriteLogFormat("送信データ %d byte の追加に失敗しました in NewWorkSend", length);
+  ServeSend(record);
+  return 0;
+}
+
+int GetNetWorkDataLength(int handle) {
+  NetWorkSocketData* record = EnterCall(handle, "GetNetWorkDataLength", false);
+  if (!record) return -1;
+  if (record->framed) return record->receive.ring.count;
+  char byte;
+  const int got = recv(record->socket, &byte, 1, MSG_PEEK);
+  if (got != SOCKET_ERROR) return got > 0 ? 1 : 0;
+  return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+int GetNetWorkAcceptState(int handle) {
+  NetWorkSocketData* record = EnterCall(handle, "GetNetWorkAcceptStateh", false);
+  if (!record) return -1;
+  if (record->connected) return 1;
+  // A connection still being made has not been closed.
+  if (!record->connecting) record->closedSeen = 1;
+  return 0;
+}

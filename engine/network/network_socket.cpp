@@ -1,0 +1,329 @@
+// Connections: bringing the network up and down, the network window and its socket events,
+// listening, accepting, connecting and closing, and the connection records behind the handles.
+#include "network/network_state.h"
+// network_state.h brings in WinSock before windows.h.
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "graphics/handle.h"
+#include "network/network.h"
+
+NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0};
+NetWorkSocketData g_netWorkSockets[kNetWorkSocketCount];
+
+namespace {
+
+constexpr const char* kNetWorkWindowClass = "PeltoNetWork";
+constexpr DWORD kCloseFlushMs = 1000;
+
+LRESULT CALLBACK NetWorkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSocketMessage) return HandleSocketMessage(LOWORD(lParam), wParam, HIWORD(lParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+NetWorkSocketData* FreeRecord() {
+  for (NetWorkSocketData& record : g_netWorkSockets)
+    if (!record.inUse) return &record;
+  return nullptr;
+}
+
+// A record just taken: in use, with empty rings, framing and auto-close from the settings.
+void OpenRecord(NetWorkSocketData* record, SOCKET socket) {
+  *record = NetWorkSocketData{};
+  record->inUse = 1;
+  record->socket = socket;
+  record->framed = g_netWork.plainStream == 0;
+  record->autoClose = g_netWork.autoClose;
+}
+
+void ReleaseRecord(NetWorkSocketData* record) {
+  RingRelease(&record->receive.ring);
+  RingRelease(&record->send.ring);
+  *record = NetWorkSocketData{};
+  record->socket = INVALID_SOCKET;
+  record->closedSeen = 1;
+}
+
+// Gives a record that now has a working socket its check number and returns its handle.
+int NameRecord(NetWorkSocketData* record) {
+  record->check = g_netWork.nextCheck;
+  g_netWork.nextCheck = (g_netWork.nextCheck + 1) % kHandleCheckCount;
+  return NetWorkHandleOf(record);
+}
+
+// Logs the socket error first: closing the socket resets it.
+int FailOpen(NetWorkSocketData* record, const char* message) {
+  WriteNetworkLog("%s", message);
+  closesocket(record->socket);
+  ReleaseRecord(record);
+  return -1;
+}
+
+// Flushes a framed connection's half-read message and queued sends, each for up to a second.
+void FlushConnection(NetWorkSocketData* record) {
+  if (!record->framed || record->error) return;
+  DWORD start = GetTimeMs();
+  while (record->receive.remaining > 0 && GetTimeMs() - start < kCloseFlushMs) {
+    const int step = ServeReceive(record);
+    if (step == kFrameClosed || step == kFrameRefused) break;
+    Sleep(1);
+  }
+  start = GetTimeMs();
+  while (record->send.ring.count > 0 && GetTimeMs() - start < kCloseFlushMs) {
+    if (ServeSend(record) == kFrameClosed) break;
+    Sleep(1);
+  }
+}
+
+}  // namespace
+
+NetWorkSocketData* GetNetWorkSocket(int handle) {
+  if (handle < 0 || HandleType(handle) != HANDLE_NETWORK) return nullptr;
+  const int slot = HandleSlot(handle);
+  if (slot >= kNetWorkSocketCount) return nullptr;
+  NetWorkSocketData* record = &g_netWorkSockets[slot];
+  if (!record->inUse || record->check != HandleCheckNumber(handle)) return nullptr;
+  return record;
+}
+
+int NetWorkHandleOf(const NetWorkSocketData* record) {
+  return MakeHandle(static_cast<int>(record - g_netWorkSockets), record->check, HANDLE_NETWORK);
+}
+
+int StartNetWork() {
+  if (g_netWork.ready) return 0;
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return WriteLog("WinSockの初期化に失敗しました\n");
+
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = NetWorkWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kNetWorkWindowClass;
+  if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    WSACleanup();
+    return WriteLog("ネットワーク用ウインドウクラスの登録に失敗しました\n");
+  }
+  HWND window = CreateWindowExA(0, kNetWorkWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (!window) {
+    WSACleanup();
+    return WriteLog("ネットワーク用ウインドウの作成に失敗しました\n");
+  }
+  for (NetWorkSocketData& record : g_netWorkSockets) ReleaseRecord(&record);
+  g_netWork.window = window;
+  g_netWork.listenSocket = INVALID_SOCKET;
+  g_netWork.accepting = 0;
+  g_netWork.ready = 1;
+  return 0;
+}
+
+int SetNetWorkPlainStream(int flag) {
+  g_netWork.plainStream = flag != 0;
+  return 0;
+}
+
+int SetNetWorkAutoClose(int flag) {
+  g_netWork.autoClose = flag != 0;
+  return 0;
+}
+
+int PreparationListenNetWork(int port, int localOnly) {
+  if (!g_netWork.ready || port < 0 || port > 65535) return -1;
+  StopListenNetWork();
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET)
+    return WriteNetworkLog("socketの作成に失敗しました in PreparationListenNetWork");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(localOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  const char* failure = nullptr;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR)
+    failure = "bindに失敗しました in PreparationListenNetWork";
+  else if (listen(listener, SOMAXCONN) == SOCKET_ERROR)
+    failure = "listenに失敗しました in PreparationListenNetWork";
+  else if (WSAAsyncSelect(listener, g_netWork.window, kSocketMessage, FD_ACCEPT) == SOCKET_ERROR)
+    failure = "WSAAsyncSelectのエラー in PreparationListenNetWork";
+  if (failure) {
+    WriteNetworkLog("%s", failure);
+    closesocket(listener);
+    return -1;
+  }
+  g_netWork.listenSocket = listener;
+  g_netWork.accepting = 1;
+  return 0;
+}
+
+int GetListenNetWorkPort() {
+  if (!g_netWork.ready || g_netWork.listenSocket == INVALID_SOCKET) return -1;
+  sockaddr_in address{};
+  int length = sizeof address;
+  if (getsockname(g_netWork.listenSocket, reinterpret_cast<sockaddr*>(&address), &length) ==
+      SOCKET_ERROR)
+    return -1;
+  return ntohs(address.sin_port);
+}
+
+int StopListenNetWork() {
+  if (!g_netWork.ready || g_netWork.listenSocket == INVALID_SOCKET) return -1;
+  WSAAsyncSelect(g_netWork.listenSocket, g_netWork.window, 0, 0);
+  closesocket(g_netWork.listenSocket);
+  g_netWork.listenSocket = INVALID_SOCKET;
+  g_netWork.accepting = 0;
+  return 0;
+}
+
+int AcceptNetWork() {
+  if (!g_netWork.ready || !g_netWork.accepting) return -1;
+  NetWorkSocketData* record = FreeRecord();
+  if (!record) return WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+
+  sockaddr_in peer{};
+  int length = sizeof peer;
+  OpenRecord(record, accept(g_netWork.listenSocket, reinterpret_cast<sockaddr*>(&peer), &length));
+  record->connected = 1;
+  record->acceptedNew = 1;
+  if (record->socket == INVALID_SOCKET) {
+    WriteNetworkLog("acceptに失敗しました");
+    ReleaseRecord(record);
+    return -1;
+  }
+  record->address = peer.sin_addr;
+  record->port = peer.sin_port;
+  if (WSAAsyncSelect(record->socket, g_netWork.window, kSocketMessage,
+                     FD_READ | FD_WRITE | FD_CLOSE) == SOCKET_ERROR)
+    return FailOpen(record, "WSAAsyncSelectのエラー in AcceptNetWork");
+  NameRecord(record);
+  return 1;
+}
+
+int GetNewAcceptNetWork() {
+  if (!g_netWork.ready) return -1;
+  for (NetWorkSocketData& record : g_netWorkSockets) {
+    if (record.inUse && record.acceptedNew) {
+      record.acceptedNew = 0;
+      return NetWorkHandleOf(&record);
+    }
+  }
+  return -1;
+}
+
+int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed) {
+  if (!g_netWork.ready) return -1;
+  NetWorkSocketData* record = FreeRecord();
+  if (!record) return WriteLog("空きソケットデータがなかったので接続できませんでした\n");
+  OpenRecord(record, socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (record->socket == INVALID_SOCKET) {
+    WriteNetworkLog("socketの作成に失敗しました in ConnectNetWork");
+    ReleaseRecord(record);
+    return -1;
+  }
+  record->framed = framed;
+  // A connection the library makes for itself (an HTTP request) is closed by its owner.
+  if (!framed) record->autoClose = 0;
+  record->address = address;
+  record->port = port;
+  // The select makes the socket non-blocking, so the connect returns at once.
+  if (WSAAsyncSelect(record->socket, g_netWork.window, kSocketMessage,
+                     FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) == SOCKET_ERROR)
+    return FailOpen(record, "WSAAsyncSelectのエラー in ConnectNetWork");
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_addr = address;
+  peer.sin_port = port;
+  if (connect(record->socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
+    record->connected = 1;
+  } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+    record->connecting = 1;
+  } else {
+    return FailOpen(record, "connectに失敗しました in ConnectNetWork");
+  }
+  return NameRecord(record);
+}
+
+int ConnectNetWork(const unsigned char address[4], int port) {
+  if (!address || port < 1 || port > 65535) return -1;
+  in_addr peer{};
+  std::memcpy(&peer, address, 4);
+  return OpenNetWorkConnection(peer, htons(static_cast<u_short>(port)), g_netWork.plainStream == 0);
+}
+
+int CloseConnection(int handle) {
+  if (!g_netWork.ready) return -1;
+  NetWorkSocketData* record = GetNetWorkSocket(handle);
+  if (!record) return -1;
+  PumpNetWorkMessages(0);
+  FlushConnection(record);
+  WSAAsyncSelect(record->socket, g_netWork.window, 0, 0);
+  closesocket(record->socket);
+  ReleaseRecord(record);
+  return 0;
+}
+
+int PumpNetWorkMessages(int closeFlag) {
+  if (!g_netWork.ready) return -1;
+  if (closeFlag) {
+    for (NetWorkSocketData& record : g_netWorkSockets) {
+      if (record.inUse && (record.error || (!record.connected && !record.connecting &&
+                                            record.closedSeen && record.autoClose)))
+        CloseConnection(NetWorkHandleOf(&record));
+    }
+  }
+  MSG message;
+  while (PeekMessageA(&message, g_netWork.window, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}
+
+int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
+  if (!g_netWork.ready) return 1;
+  if (eventWord == FD_ACCEPT) return AcceptNetWork();
+  NetWorkSocketData* record = nullptr;
+  for (NetWorkSocketData& candidate : g_netWorkSockets)
+    if (candidate.inUse && candidate.socket == static_cast<SOCKET>(socket)) record = &candidate;
+  if (!record) return 1;
+  const int handle = NetWorkHandleOf(record);
+  switch (eventWord) {
+    case FD_READ:
+      if (record->framed) RecvSocket(handle);
+      break;
+    case FD_WRITE:
+      if (record->framed) SendSocket(handle);
+      break;
+    case FD_CONNECT:
+      record->connecting = 0;
+      if (error == 0) record->connected = 1;
+      break;
+    case FD_CLOSE:
+      // What the peer sent before it closed still goes into the ring.
+      if (record->framed && !record->error) ServeReceive(record);
+      record->connected = 0;
+      record->closedSeen = 0;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int EndNetWork() {
+  if (!g_netWork.ready) return 0;
+  WriteLog("ネットワーク関連の終了処理を行います \n");
+  for (NetWorkSocketData& record : g_netWorkSockets)
+    if (record.inUse) CloseConnection(NetWorkHandleOf(&record));
+  StopListenNetWork();
+  // The window belongs to the thread that brought the network up; from any other, it is asked.
+  if (!DestroyWindow(g_netWork.window)) PostMessageA(g_netWork.window, WM_CLOSE, 0, 0);
+  // The settings and the check counter outlive the network, so old handles stay refused.
+  g_netWork.ready = 0;
+  g_netWork.window = nullptr;
+  g_netWork.listenSocket = INVALID_SOCKET;
+  g_netWork.accepting = 0;
+  WSACleanup();
+  WriteLog("ネットワーク関連の終了処理は完了しました\n");
+  return 0;
+}

@@ -1,0 +1,614 @@
+// Connections and HTTP requests over real sockets on 127.0.0.1, against peers the tests run on
+// threads of their own: a framed peer that answers in pieces, and a small HTTP/1.0 server.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/memory.h"
+#include "graphics/handle.h"
+#include "log_fixture.h"
+#include "network/network.h"
+#include "network/network_state.h"
+#include "tracked_memory_mark.h"
+#include "wait_for.h"
+
+namespace {
+
+const unsigned char kLoopback[4] = {127, 0, 0, 1};
+
+std::string Frame(const std::string& payload) {
+  std::string out(4, '\0');
+  const auto length = static_cast<std::uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(length >> (8 * i));
+  return out + payload;
+}
+
+std::string Pattern(std::size_t size, int seed) {
+  std::string out(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+  return out;
+}
+
+// Blocking socket helpers of the peers, each bounded by a 10-second receive time-out.
+bool SendAll(SOCKET s, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const int n = send(s, bytes.data() + at, static_cast<int>(bytes.size() - at), 0);
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RecvExactly(SOCKET s, std::size_t size, std::string* out) {
+  out->resize(size);
+  std::size_t at = 0;
+  while (at < size) {
+    const int n = recv(s, out->data() + at, static_cast<int>(size - at), 0);
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RecvFrame(SOCKET s, std::string* payload) {
+  std::string prefix;
+  if (!RecvExactly(s, 4, &prefix)) return false;
+  std::uint32_t length = 0;
+  for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(prefix[i]);
+  return RecvExactly(s, length, payload);
+}
+
+// Reads until the peer closes (or the time-out).
+std::string RecvUntilClosed(SOCKET s) {
+  std::string out;
+  char buffer[4096];
+  int n;
+  while ((n = recv(s, buffer, sizeof buffer, 0)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
+  return out;
+}
+
+// A peer on its own thread: listens on an ephemeral port of 127.0.0.1 and serves `connections`
+// connections one after another with the handler, each socket closed after it.
+class Peer {
+ public:
+  Peer(int connections, std::function<void(SOCKET, int)> handler) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 8);
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, connections, handler] {
+      for (int i = 0; i < connections; ++i) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener_, &set);
+        timeval wait{10, 0};
+        if (select(0, &set, nullptr, nullptr, &wait) != 1) return;
+        SOCKET s = accept(listener_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) return;
+        const DWORD timeout = 10000;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                   sizeof timeout);
+        handler(s, i);
+        closesocket(s);
+      }
+    });
+  }
+  ~Peer() {
+    thread_.join();
+    closesocket(listener_);
+    WSACleanup();
+  }
+  int port() const { return port_; }
+
+ private:
+  SOCKET listener_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class NetWorkTest : public LogFileTest {
+ protected:
+  void SetUp() override {
+    LogFileTest::SetUp();
+    mark_ = TrackedMemoryMark{};
+    ClearHttpRequests();
+    SetNetWorkPlainStream(0);
+    SetNetWorkAutoClose(0);
+    ASSERT_EQ(StartNetWork(), 0);
+  }
+  void TearDown() override {
+    DeleteAllHttpRequests();
+    EndNetWork();
+    SetNetWorkPlainStream(0);
+    SetNetWorkAutoClose(0);
+    mark_.ExpectReturned();
+    LogFileTest::TearDown();
+  }
+
+  // Pumps the network window until the condition holds (10 s at the most).
+  template <typename Condition>
+  static bool PumpUntil(Condition condition) {
+    return WaitFor([&] {
+      PumpNetWorkMessages(1);
+      if (CountHttpRequests() > 0) ProcessHttpRequests();
+      return condition();
+    });
+  }
+
+  int Connect(int port) {
+    const int handle = ConnectNetWork(kLoopback, port);
+    EXPECT_NE(handle, -1);
+    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 1; }));
+    return handle;
+  }
+
+  std::string Receive(int handle, int size, int peek = 0) {
+    std::string out(static_cast<std::size_t>(size), '#');
+    const int result =
+        peek ? NetWorkRecvToPeek(handle, out.data(), size) : NetWorkRecv(handle, out.data(), size);
+    EXPECT_EQ(result, 0);
+    return out;
+  }
+
+  bool LogHas(const std::string& line) {
+    for (const std::string& l : ReadLogLines())
+      if (l == "T:" + line) return true;
+    return false;
+  }
+
+  TrackedMemoryMark mark_;
+};
+
+TEST_F(NetWorkTest, FramedMessagesSentInPiecesArriveWholeAndPeekingRemovesNothing) {
+  // The peer echoes each message back as it came, cut into pieces that split the prefix too.
+  Peer peer(1, [](SOCKET s, int) {
+    for (int i = 0; i < 2; ++i) {
+      std::string payload;
+      if (!RecvFrame(s, &payload)) return;
+      const std::string echo = Frame(payload);
+      for (std::size_t at = 0; at < echo.size(); at += 3) {
+        SendAll(s, echo.substr(at, 3));
+        Sleep(5);
+      }
+    }
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  ASSERT_EQ(NetWorkSend(handle, "hello, peer", 11), 0);
+  ASSERT_EQ(NetWorkSend(handle, "", 0), 0);  // nothing queued: no message goes
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 11; }));
+  EXPECT_EQ(Receive(handle, 11, 1), "hello, peer");
+  EXPECT_EQ(GetNetWorkDataLength(handle), 11);
+  // Asking for more than is stored fails and leaves the bytes.
+  char more[12];
+  EXPECT_EQ(NetWorkRecv(handle, more, 12), -1);
+  EXPECT_EQ(NetWorkRecv(handle, more, -1), -1);
+  EXPECT_EQ(Receive(handle, 6), "hello,");
+  EXPECT_EQ(GetNetWorkDataLength(handle), 5);
+
+  ASSERT_EQ(NetWorkSend(handle, "second", 6), 0);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 11; }));
+  EXPECT_EQ(Receive(handle, 11), " peersecond");
+  EXPECT_EQ(CloseConnection(handle), 0);
+  EXPECT_EQ(CloseConnection(handle), -1);
+}
+
+TEST_F(NetWorkTest, RingsGrowAndWrapUnderLargeMessages) {
+  // The peer sends the next message once the library has answered the one before, so the
+  // ring's state between them is known.
+  const std::size_t sizes[] = {300000, 200000, 400000};
+  std::atomic<bool> gotBig{false};
+  Peer peer(1, [&](SOCKET s, int) {
+    std::string big;
+    if (!RecvFrame(s, &big) || big != Pattern(1 << 20, 9)) return;
+    gotBig = true;
+    for (int i = 0; i < 3; ++i) {
+      std::string ack;
+      if (!SendAll(s, Frame(Pattern(sizes[i], i))) || !RecvFrame(s, &ack)) return;
+    }
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  // A megabyte queued at once fills the socket's buffer; the rest goes out on FD_WRITE.
+  const std::string big = Pattern(1 << 20, 9);
+  ASSERT_EQ(NetWorkSend(handle, big.data(), static_cast<int>(big.size())), 0);
+  ASSERT_TRUE(PumpUntil([&] { return gotBig.load(); }));
+  EXPECT_EQ(GetNetWorkSocket(handle)->send.ring.count, 0);
+
+  const RingBuffer& ring = GetNetWorkSocket(handle)->receive.ring;
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 300000; }));
+  EXPECT_GE(ring.capacity, 300000);
+  const int capacity = ring.capacity;
+  std::string got = Receive(handle, 250000);
+  ASSERT_EQ(NetWorkSend(handle, "next", 4), 0);
+  // 50000 bytes stay at the end of the storage; the next 200000 fill its tail and go on at its
+  // start, without growing.
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 250000; }));
+  EXPECT_EQ(ring.capacity, capacity);
+  EXPECT_LT(ring.end, ring.start);
+  // The next message does not fit: the ring grows with its wrapped bytes in order.
+  ASSERT_EQ(NetWorkSend(handle, "next", 4), 0);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 650000; }));
+  EXPECT_GT(ring.capacity, capacity);
+  got += Receive(handle, 650000);
+  ASSERT_EQ(NetWorkSend(handle, "done", 4), 0);
+  EXPECT_TRUE(got == Pattern(sizes[0], 0) + Pattern(sizes[1], 1) + Pattern(sizes[2], 2));
+  CloseConnection(handle);
+}
+
+TEST_F(NetWorkTest, APeerThatClosesIsSeenAndWhatItSentStaysReadable) {
+  Peer peer(1, [](SOCKET s, int) { SendAll(s, Frame("last words")); });
+  SetNetWorkAutoClose(1);
+  const int handle = Connect(peer.port());
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 0; }));
+  EXPECT_EQ(GetNetWorkSocket(handle)->closedSeen, 1);
+  EXPECT_EQ(Receive(handle, 10), "last words");
+  // Once the close was reported, the next pump with the close flag frees the connection.
+  PumpNetWorkMessages(1);
+  EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+}
+
+TEST_F(NetWorkTest, InvalidHandlesAreRefusedWithTheirCallsLines) {
+  Peer peer(1, [](SOCKET s, int) { RecvUntilClosed(s); });
+  const int handle = Connect(peer.port());
+  const int stale = handle ^ (1 << 16);  // another check number
+  const int handles[] = {stale, -1, 0x48000000 | 300, 0x08000000};
+  char buffer[4];
+  for (const int bad : handles) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(NetWorkRecv(bad, buffer, 4), -1);
+    EXPECT_EQ(NetWorkRecvToPeek(bad, buffer, 4), -1);
+    EXPECT_EQ(NetWorkSend(bad, "x", 1), -1);
+    EXPECT_EQ(RecvSocket(bad), -1);
+    EXPECT_EQ(SendSocket(bad), -1);
+    EXPECT_EQ(GetNetWorkDataLength(bad), -1);
+    EXPECT_EQ(GetNetWorkAcceptState(bad), -1);
+    EXPECT_EQ(CloseConnection(bad), -1);
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    for (const char* call :
+         {"NetWorkRecv", "NetWorkRecvToPeek", "NetWorkSend", "RecvSocket", "SendSocket"})
+      expected.push_back(std::string("T:有効なネットワークハンドルではありません in ") + call);
+  }
+  EXPECT_EQ(ReadLogLines(), expected);
+  CloseConnection(handle);
+}
+
+TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
+  Peer peer(1, [](SOCKET s, int) {
+    SendAll(s, Frame("fine"));
+    std::string prefix = Frame("").substr(0, 4);
+    const std::uint32_t length = kNetWorkMaxQueuedBytes + 1u;
+    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<char>(length >> (8 * i));
+    SendAll(s, prefix + "and some bytes");
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  const std::int32_t blocks = g_tracker.blockCount;
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkSocket(handle)->error == 1; }));
+  EXPECT_LE(g_tracker.blockCount, blocks + 1);  // the small ring at most, no 16 MB block
+  EXPECT_LT(GetNetWorkSocket(handle)->receive.ring.capacity, 1 << 20);
+  char buffer[4];
+  EXPECT_EQ(NetWorkRecv(handle, buffer, 4), -1);
+  EXPECT_EQ(NetWorkRecvToPeek(handle, buffer, 4), -1);
+  EXPECT_EQ(NetWorkSend(handle, "x", 1), -1);
+  EXPECT_EQ(GetNetWorkDataLength(handle), -1);
+  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+  EXPECT_EQ(RecvSocket(handle), -1);
+  EXPECT_EQ(SendSocket(handle), -1);
+  const std::string broken = "このネットワークハンドルにはエラーが発生しています in ";
+  // A read event that came after the break may have added its own line; the calls' lines follow.
+  std::vector<std::string> lines = ReadLogLines();
+  if (lines.size() > 1 && lines[1] == "T:" + broken + "RecvSocket") lines.erase(lines.begin() + 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "T:受信データを保存するリングバッファのリサイズに失敗しました(データサイズ "
+                       "16777217 byte)",
+                       "T:" + broken + "NetWorkRecv", "T:" + broken + "NetWorkRecvToPeek",
+                       "T:" + broken + "NetWorkSend", "T:" + broken + "GetNetWorkDataLength",
+                       "T:" + broken + "GetNetWorkAcceptStateh", "T:" + broken + "RecvSocket",
+                       "T:" + broken + "SendSocket"}));
+  // A broken connection is closed by the next pump with the close flag.
+  PumpNetWorkMessages(1);
+  EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+}
+
+TEST_F(NetWorkTest, AcceptedConnectionsAreHandedOutAndAnswered) {
+  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
+  const int port = GetListenNetWorkPort();
+  ASSERT_GT(port, 0);
+  std::string reply;
+  std::thread client([&] {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const DWORD timeout = 10000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      SendAll(s, Frame("ping"));
+      RecvFrame(s, &reply);
+    }
+    closesocket(s);
+  });
+  int handle = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWork()) != -1; }));
+  EXPECT_EQ(GetNewAcceptNetWork(), -1);
+  if (handle != -1) {
+    EXPECT_EQ(GetNetWorkAcceptState(handle), 1);
+    EXPECT_EQ(GetNetWorkSocket(handle)->address.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 4; }));
+    EXPECT_EQ(Receive(handle, 4), "ping");
+    EXPECT_EQ(NetWorkSend(handle, "pong", 4), 0);
+  }
+  client.join();
+  EXPECT_EQ(reply, "pong");
+}
+
+TEST_F(NetWorkTest, PlainConnectionsPassBytesAsTheyAre) {
+  SetNetWorkPlainStream(1);
+  Peer peer(1, [](SOCKET s, int) {
+    std::string got;
+    if (RecvExactly(s, 5, &got)) SendAll(s, got + "!");
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  EXPECT_EQ(NetWorkSend(handle, "plain", 5), 5);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 1; }));
+  char buffer[16] = {};
+  ASSERT_TRUE(PumpUntil([&] { return NetWorkRecvToPeek(handle, buffer, 6) == 6; }));
+  EXPECT_EQ(NetWorkRecv(handle, buffer, 16), 6);
+  EXPECT_EQ(std::string(buffer, 6), "plain!");
+  CloseConnection(handle);
+}
+
+TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
+  Peer peer(1, [](SOCKET s, int) { RecvUntilClosed(s); });
+  const int handle = Connect(peer.port());
+  ASSERT_EQ(NetWorkSend(handle, "bye", 3), 0);
+  EXPECT_EQ(EndNetWork(), 0);
+  EXPECT_EQ(ReadLogLines(),
+            (std::vector<std::string>{"T:ネットワーク関連の終了処理を行います ",
+                                      "T:ネットワーク関連の終了処理は完了しました"}));
+  EXPECT_EQ(g_netWork.ready, 0);
+  EXPECT_EQ(g_netWorkSockets[HandleSlot(handle)].inUse, 0);
+  // Down already: nothing more to say, and every call fails at once.
+  EXPECT_EQ(EndNetWork(), 0);
+  EXPECT_EQ(ReadLogLines().size(), 2u);
+  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+  EXPECT_EQ(PumpNetWorkMessages(1), -1);
+}
+
+// A small HTTP/1.0 server: each connection's request (head, and as many body bytes as its
+// Content-Length says) is kept, and the next canned response is sent; the connection is closed
+// after it unless the response is marked to be held open until the client closes.
+struct HttpExchange {
+  std::string response;
+  bool holdOpen = false;
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(std::vector<HttpExchange> exchanges)
+      : exchanges_(std::move(exchanges)),
+        peer_(static_cast<int>(exchanges_.size()), [this](SOCKET s, int i) { Serve(s, i); }) {}
+  int port() const { return peer_.port(); }
+  std::vector<std::string> requests;
+
+ private:
+  void Serve(SOCKET s, int i) {
+    std::string request;
+    char c;
+    while (request.find("\r\n\r\n") == std::string::npos &&
+           request.find("\n\n") == std::string::npos && recv(s, &c, 1, 0) == 1)
+      request += c;
+    const std::size_t at = request.find("Content-Length: ");
+    if (at != std::string::npos) {
+      std::string body;
+      RecvExactly(s, std::stoul(request.substr(at + 16)), &body);
+      request += body;
+    }
+    requests.push_back(request);
+    SendAll(s, exchanges_[i].response);
+    if (exchanges_[i].holdOpen) RecvUntilClosed(s);
+  }
+
+  std::vector<HttpExchange> exchanges_;
+  Peer peer_;
+};
+
+class HttpTest : public NetWorkTest {
+ protected:
+  std::string Url(int port, const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+  int Run(int request, int* detail = nullptr, int* contentLength = nullptr,
+          int* received = nullptr) {
+    EXPECT_NE(request, -1);
+    EXPECT_TRUE(
+        PumpUntil([&] { return GetHttpRequestResult(request, nullptr, nullptr, nullptr) != -1; }));
+    return GetHttpRequestResult(request, detail, contentLength, received);
+  }
+};
+
+TEST_F(HttpTest, GetIntoMemoryAndIntoAFile) {
+  const std::string body = Pattern(10000, 3);
+  const std::string response =
+      "HTTP/1.0 200 OK\r\nServer: test\r\nContent-Length: 10000\r\n\r\n" + body;
+  HttpServer server({{response}, {response}});
+  void* memory = reinterpret_cast<void*>(1);
+  int detail = 0, length = 0, received = 0;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/data?x=1").c_str(), nullptr, &memory), &detail,
+                &length, &received),
+            0);
+  EXPECT_EQ(detail, -1);
+  EXPECT_EQ(length, 10000);
+  EXPECT_EQ(received, 10000);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_TRUE(std::string(static_cast<char*>(memory), 10000) == body);
+  FreeTracked(memory);
+
+  const std::string file = (folder_ / "got.bin").string();
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/f").c_str(), file.c_str(), nullptr)), 0);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == body);
+
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_EQ(server.requests,
+            (std::vector<std::string>{
+                "GET /data?x=1 HTTP/1.0\r\nHost: " + host + "\r\nConnection: close\r\n\r\n",
+                "GET /f HTTP/1.0\r\nHost: " + host + "\r\nConnection: close\r\n\r\n"}));
+  EXPECT_EQ(CountHttpRequests(), 2);
+  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{});
+}
+
+TEST_F(HttpTest, NotFoundFailsWithDetailOneAndTheLogLine) {
+  HttpServer server({{"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"}});
+  void* memory = nullptr;
+  int detail = 0;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/none").c_str(), nullptr, &memory), &detail), 2);
+  EXPECT_EQ(detail, 1);
+  EXPECT_EQ(memory, nullptr);
+  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{"T:接続に失敗しました (戻り値:404)"});
+}
+
+TEST_F(HttpTest, WithoutContentLengthTheBodyRunsUntilTheServerCloses) {
+  const std::string body = Pattern(20000, 5);
+  HttpServer server(
+      {{"HTTP/1.0 200 OK\r\n\r\n" + body}, {"HTTP/1.0 200 OK\nServer: x\n\n" + body}});
+  const std::string file = (folder_ / "unknown.bin").string();
+  int length = 0, received = 0;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr), nullptr, &length,
+                &received),
+            0);
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(received, 20000);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == body);
+
+  void* memory = nullptr;
+  EXPECT_EQ(
+      Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, nullptr, &received),
+      0);
+  EXPECT_EQ(received, 20000);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_TRUE(std::string(static_cast<char*>(memory), 20000) == body);
+  FreeTracked(memory);
+}
+
+TEST_F(HttpTest, HeadStoresContentLengthAndPostSendsItsData) {
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n"},
+                     {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  int length = 0;
+  EXPECT_EQ(Run(HttpHead(Url(server.port(), "/h").c_str()), nullptr, &length), 0);
+  EXPECT_EQ(length, 1234);
+
+  void* memory = nullptr;
+  const std::string data = "name=value&x=\r\n";
+  EXPECT_EQ(Run(HttpPost(Url(server.port(), "/post").c_str(), data.data(),
+                         static_cast<int>(data.size()), nullptr, &memory)),
+            0);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(memory), 2), "ok");
+  FreeTracked(memory);
+
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_EQ(server.requests.size(), 2u);
+  EXPECT_EQ(server.requests[0], "HEAD /h HTTP/1.0\n\n");
+  EXPECT_EQ(server.requests[1],
+            "POST /post HTTP/1.0\nHost: " + host + "\nContent-Length: 15\n\n" + data);
+}
+
+TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
+  struct Case {
+    const char* name;
+    HttpExchange exchange;
+    int detail;
+  };
+  const std::vector<Case> cases = {
+      {"negative length", {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n"}, 0},
+      {"absurd length", {"HTTP/1.0 200 OK\r\nContent-Length: 999999999999\r\n\r\n", true}, 2},
+      {"length past the memory limit",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 1000000000\r\n\r\n", true},
+       2},
+      {"status line too long", {"HTTP/1.0 200 " + std::string(300, 'k'), true}, 0},
+      {"header line too long", {"HTTP/1.0 200 OK\r\nX: " + std::string(300, 'k'), true}, 0},
+      {"body cut short", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly this"}, 3},
+      {"status line cut short", {"HTTP/1.0 200"}, 3},
+      {"no status at all", {""}, 3},
+      {"malformed status line", {"garbage\r\n\r\n"}, 0},
+      {"status without a number", {"HTTP/1.0 OK\r\n\r\n"}, 0},
+  };
+  std::vector<HttpExchange> exchanges;
+  for (const Case& c : cases) exchanges.push_back(c.exchange);
+  HttpServer server(exchanges);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* memory = reinterpret_cast<void*>(1);
+    int detail = -9;
+    const int request = HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory);
+    EXPECT_EQ(Run(request, &detail), 2);
+    EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(memory, nullptr);
+    EXPECT_EQ(DeleteHttpRequest(request), 0);
+  }
+  EXPECT_EQ(CountHttpRequests(), 0);
+}
+
+TEST_F(HttpTest, BadRequestsAreRefusedAtOnce) {
+  void* memory = nullptr;
+  EXPECT_EQ(HttpGet("http://127.0.0.1:80/a b", nullptr, &memory), -1);
+  EXPECT_EQ(HttpGet("ftp://127.0.0.1/", nullptr, &memory), -1);
+  EXPECT_EQ(HttpGet(("http://127.0.0.1/" + std::string(200, 'p')).c_str(), nullptr, &memory), -1);
+  EXPECT_EQ(HttpGet("http://127.0.0.1/", nullptr, nullptr), -1);
+  EXPECT_EQ(HttpPost("http://127.0.0.1/", nullptr, 5, nullptr, &memory), -1);
+  EXPECT_EQ(CountHttpRequests(), 0);
+}
+
+TEST_F(HttpTest, DeleteAllFreesEveryRequestRunningOrDone) {
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+                     {"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\npart", true}});
+  void* done = nullptr;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &done)), 0);
+  void* running = nullptr;
+  const int request = HttpGet(Url(server.port(), "/").c_str(), nullptr, &running);
+  ASSERT_TRUE(PumpUntil([&] {
+    int received = 0;
+    GetHttpRequestResult(request, nullptr, nullptr, &received);
+    return received == 4;
+  }));
+  ASSERT_NE(running, nullptr);
+  EXPECT_EQ(CountHttpRequests(), 2);
+  EXPECT_EQ(DeleteAllHttpRequests(), 0);
+  EXPECT_EQ(CountHttpRequests(), 0);
+  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, nullptr), -2);
+  // The unfinished body went back with its request; the finished one is the caller's.
+  EXPECT_EQ(running, nullptr);
+  ASSERT_NE(done, nullptr);
+  FreeTracked(done);
+}
+
+}  // namespace
