@@ -37,11 +37,19 @@ if [ -z "${DISPLAY:-}" ]; then
      && kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null || echo 0)" 2>/dev/null; then
     DISPLAY=$(cat "$state/display")
   else
-    n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 "1024x768x$depth" -nolisten tcp -r >/dev/null 2>&1 </dev/null &
+    # Xvfb picks a free display number itself and writes it once it accepts clients: trees and
+    # depths start their displays at the same moment under a parallel ctest, and two of them
+    # choosing a number by looking first would both take the same one.
+    rm -f "$state/display" "$state/display.n"
+    setsid Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -r \
+      3>"$state/display.n" 9>&- >/dev/null 2>&1 </dev/null &
     echo $! >"$state/xvfb.pid"
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    for _ in $(seq 200); do
+      [ "$(wc -l <"$state/display.n")" -ge 1 ] && break
+      sleep 0.05
+    done
+    n=$(head -n 1 "$state/display.n")
+    [ -n "$n" ] || { echo "wine-run.sh: the virtual display did not start" >&2; exit 1; }
     echo ":$n" >"$state/display"
     DISPLAY=:$n
   fi

@@ -9,7 +9,7 @@ for state in "$1"/wine "$1"/wine-*; do
   /usr/lib/wine/wineserver -w >/dev/null 2>&1 </dev/null
   if [ -f "$state/xvfb.pid" ]; then
     kill "$(cat "$state/xvfb.pid")" 2>/dev/null
-    rm -f "$state/xvfb.pid" "$state/display"
+    rm -f "$state/xvfb.pid" "$state/display" "$state/display.n"
   fi
   if [ -f "$state/audio.pid" ]; then
     kill "$(cat "$state/audio.pid")" 2>/dev/null
