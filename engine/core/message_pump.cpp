@@ -84,7 +84,5 @@ void WaitWhileInactive() {
   }
   if (!g_window.active || !g_graphSystem.initialised) return;
   RestoreScreenSurfaces();
-  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
-       slot = NextHandleSlot(&g_graphTable, slot + 1))
-    RestoreLostGraph(HandleOfSlot(&g_graphTable, slot));
+  ForEachHandle(&g_graphTable, RestoreLostGraph);
 }

@@ -71,9 +71,7 @@ int DeleteSurface2D(int handle) {
 
 int DeleteAllSurface2D() {
   if (!g_display.directDraw) return -1;
-  for (int slot = NextHandleSlot(&g_surface2D, 0); slot != -1;
-       slot = NextHandleSlot(&g_surface2D, slot + 1))
-    DeleteSurface2D(HandleOfSlot(&g_surface2D, slot));
+  ForEachHandle(&g_surface2D, DeleteSurface2D);
   return 0;
 }
 
@@ -92,11 +90,9 @@ namespace {
 template <typename Action>
 int ForEachSurface2DData(Action action) {
   int result = 0;
-  for (int slot = NextHandleSlot(&g_surface2D, 0); slot != -1;
-       slot = NextHandleSlot(&g_surface2D, slot + 1)) {
-    const Surface2D* surface = GetSurface2D(HandleOfSlot(&g_surface2D, slot));
-    result |= action(static_cast<int>(surface->surfaceData));
-  }
+  ForEachHandle(&g_surface2D, [&](int handle) {
+    result |= action(static_cast<int>(GetSurface2D(handle)->surfaceData));
+  });
   return result;
 }
 

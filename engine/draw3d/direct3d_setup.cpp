@@ -103,10 +103,10 @@ void FillEmptyFormatSlots() {
 
 void SetTextureLimits() {
   const D3DDEVICEDESC7& d = g_d3d.description;
-  const DWORD smallest = d.dwMinTextureWidth < d.dwMinTextureHeight ? d.dwMinTextureWidth
-                                                                     : d.dwMinTextureHeight;
-  const DWORD largest = d.dwMaxTextureWidth < d.dwMaxTextureHeight ? d.dwMaxTextureWidth
-                                                                    : d.dwMaxTextureHeight;
+  const DWORD smallest =
+      d.dwMinTextureWidth < d.dwMinTextureHeight ? d.dwMinTextureWidth : d.dwMinTextureHeight;
+  const DWORD largest =
+      d.dwMaxTextureWidth < d.dwMaxTextureHeight ? d.dwMaxTextureWidth : d.dwMaxTextureHeight;
   g_d3d.minTextureSize = smallest == 0 ? 32 : static_cast<int>(smallest);
   g_d3d.maxTextureSize = largest == 0 ? 256 : static_cast<int>(largest);
   g_d3d.textureCaps = d.dpcTriCaps.dwTextureCaps;
@@ -115,26 +115,26 @@ void SetTextureLimits() {
 void LogTextureFormats() {
   LogIndent();
   WriteLogFormatPart("テクスチャ最大幅:%u 最小幅:%u ", static_cast<unsigned>(g_d3d.maxTextureSize),
-               static_cast<unsigned>(g_d3d.minTextureSize));
+                     static_cast<unsigned>(g_d3d.minTextureSize));
   WriteLogFormatPart("描画制限: D_D3DPTEXTURECAPS_POW2 = %d  D_D3DPTEXTURECAPS_SQUAREONLY = %d ",
-               (g_d3d.textureCaps & kTextureCapsPow2) ? 1 : 0,
-               (g_d3d.textureCaps & kTextureCapsSquareOnly) ? 1 : 0);
+                     (g_d3d.textureCaps & kTextureCapsPow2) ? 1 : 0,
+                     (g_d3d.textureCaps & kTextureCapsSquareOnly) ? 1 : 0);
   WriteLog("テクスチャピクセルフォーマット\n");
   WriteLog("\t通常グラフィック用\n");
   for (int slot : {kTextureFormatPlain16, kTextureFormatPlain32}) {
     const ColorFormat& f = g_d3d.formats[slot].format;
     WriteLogFormatPart("\t\t BIT:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth, f.RedBits,
-                 f.GreenBits, f.BlueBits);
+                       f.GreenBits, f.BlueBits);
     WriteLogFormatPart("\t\t RED:%06x GREEN:%06x BLUE:%06x \n", f.RedBitMask, f.GreenBitMask,
-                 f.BlueBitMask);
+                       f.BlueBitMask);
   }
   WriteLog("\tアルファチャンネル付きグラフィック用\n");
   for (int slot : {kTextureFormatAlpha16, kTextureFormatAlpha32}) {
     const ColorFormat& f = g_d3d.formats[slot].format;
     WriteLogFormatPart("\t\t BIT:%u  ALPHA:%u  RED:%u  GREEN:%u  BLUE:%u ", f.ColorBitDepth,
-                 f.AlphaBits, f.RedBits, f.GreenBits, f.BlueBits);
+                       f.AlphaBits, f.RedBits, f.GreenBits, f.BlueBits);
     WriteLogFormatPart("\t\t ALPHA:%08x RED:%08x GREEN:%08x BLUE:%08x \n", f.AlphaBitMask,
-                 f.RedBitMask, f.GreenBitMask, f.BlueBitMask);
+                       f.RedBitMask, f.GreenBitMask, f.BlueBitMask);
   }
   LogUnindent();
 }
@@ -156,9 +156,8 @@ int FailAfterDevices() {
 
 int QueryDirect3DObject() {
   IDirect3D7* object = nullptr;
-  if (!g_display.directDraw ||
-      FAILED(g_display.directDraw->QueryInterface(IID_IDirect3D7,
-                                                  reinterpret_cast<void**>(&object)))) {
+  if (!g_display.directDraw || FAILED(g_display.directDraw->QueryInterface(
+                                   IID_IDirect3D7, reinterpret_cast<void**>(&object)))) {
     g_d3d.object = nullptr;
     return WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
   }
@@ -180,7 +179,7 @@ int InitDirect3D() {
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを取得しました\n");
 
   const int depth = QueryScreenBitDepth();
-  DeviceSearch search{depth == 16 ? static_cast<DWORD>(DDBD_16)
+  DeviceSearch search{depth == 16   ? static_cast<DWORD>(DDBD_16)
                       : depth == 32 ? static_cast<DWORD>(DDBD_32)
                                     : 0u,
                       0};
@@ -217,8 +216,7 @@ int InitDirect3D() {
 
   std::memset(g_d3d.formats, 0, sizeof g_d3d.formats);
   int plain16Seen = 0;
-  if (FAILED(platformDevice->EnumTextureFormats(SortTextureFormat, &plain16Seen)) ||
-      !plain16Seen) {
+  if (FAILED(platformDevice->EnumTextureFormats(SortTextureFormat, &plain16Seen)) || !plain16Seen) {
     WriteLog("使用可能なテクスチャフォーマットが見つかりませんでした\n");
     return FailAfterDevices();
   }
@@ -253,8 +251,8 @@ int TextureFormatSlotFor(const SurfaceFormatRequest* request) {
 
 int CreateTextureSurface(SurfaceData* data) {
   if (!g_d3d.object || !g_display.directDraw) return -1;
-  const SurfaceFormatRequest request{data->texture,   data->alphaChannel, data->drawable,
-                                     data->systemMemory, data->alphaTest, data->colorBitDepth};
+  const SurfaceFormatRequest request{data->texture,      data->alphaChannel, data->drawable,
+                                     data->systemMemory, data->alphaTest,    data->colorBitDepth};
   const int slot = TextureFormatSlotFor(&request);
   data->textureFormatSlot = static_cast<std::uint32_t>(slot);
   DDSURFACEDESC2 desc{};

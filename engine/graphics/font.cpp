@@ -162,9 +162,7 @@ int MakeDibCache(FontData* font, int handle) {
 template <typename Visit>
 void ForEachFont(Visit visit) {
   EnsureFontTable();
-  for (int slot = NextHandleSlot(&g_fontTable, 0); slot != -1;
-       slot = NextHandleSlot(&g_fontTable, slot + 1))
-    visit(HandleOfSlot(&g_fontTable, slot));
+  ForEachHandle(&g_fontTable, visit);
 }
 
 }  // namespace

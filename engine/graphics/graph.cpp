@@ -136,9 +136,7 @@ int DeleteGraphBody(int graph) { return RemoveGraph(graph, 0); }
 
 int RemoveAllGraphs(int logFlag) {
   if (!g_graphSystem.initialised) return 0;
-  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
-       slot = NextHandleSlot(&g_graphTable, slot + 1))
-    RemoveGraph(HandleOfSlot(&g_graphTable, slot), logFlag);
+  ForEachHandle(&g_graphTable, [logFlag](int graph) { RemoveGraph(graph, logFlag); });
   return 0;
 }
 

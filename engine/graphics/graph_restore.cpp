@@ -94,9 +94,7 @@ int RestoreGraphs() {
 
 int MarkGraphsLost() {
   RecreateAllFonts();
-  for (int slot = NextHandleSlot(&g_graphTable, 0); slot != -1;
-       slot = NextHandleSlot(&g_graphTable, slot + 1))
-    GetGraphData(HandleOfSlot(&g_graphTable, slot))->lost = 1;
+  ForEachHandle(&g_graphTable, [](int graph) { GetGraphData(graph)->lost = 1; });
   if (g_graphSystem.restoreCallback) g_graphSystem.restoreCallback();
   return 0;
 }
