@@ -57,5 +57,6 @@ int HttpHead(const char* url);
 // A request's result (-1 running, 0 done, 2 failed), with its detail, Content-Length and bytes
 // received where the pointers are given; -2 for a number that names no request.
 int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
-// Ends a request (as if done) and frees it. 0, or -1.
+// Frees a request; one still running is first finished as cut short (result 2, detail 3), which
+// frees its partial memory body. 0, or -1.
 int DeleteHttpRequest(int request);
