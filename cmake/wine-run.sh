@@ -40,7 +40,8 @@ if [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display number itself and writes it once it accepts clients: trees and
     # depths start their displays at the same moment under a parallel ctest, and two of them
     # choosing a number by looking first would both take the same one.
-    rm -f "$state/display" "$state/display.n"
+    rm -f "$state/display"
+    : >"$state/display.n"
     setsid Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -r \
       3>"$state/display.n" 9>&- >/dev/null 2>&1 </dev/null &
     echo $! >"$state/xvfb.pid"
