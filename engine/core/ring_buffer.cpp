@@ -1,5 +1,6 @@
 #include "ring_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "log.h"
@@ -88,6 +89,28 @@ int RingGet(RingBuffer* ring, int length, void* destination, int peek) {
   }
   if (!peek) ring->count -= length;
   return 0;
+}
+
+int RingFreeSpan(RingBuffer* ring, unsigned char** at) {
+  Fold(ring);
+  *at = ring->storage + ring->end;
+  return std::min(ring->capacity - ring->end, ring->capacity - ring->count);
+}
+
+void RingCommit(RingBuffer* ring, int n) {
+  ring->end += n;
+  ring->count += n;
+}
+
+int RingStoredSpan(RingBuffer* ring, const unsigned char** at) {
+  Fold(ring);
+  *at = ring->storage + ring->start;
+  return std::min(ring->count, ring->capacity - ring->start);
+}
+
+void RingDrop(RingBuffer* ring, int n) {
+  ring->start += n;
+  ring->count -= n;
 }
 
 int RingRelease(RingBuffer* ring) {

@@ -21,5 +21,13 @@ int RingPut(RingBuffer* ring, const void* bytes, int length);
 // Copies the oldest length bytes to destination and, unless peek is non-zero, removes them.
 // Returns -1 and copies nothing when fewer than length bytes are stored (or length is negative).
 int RingGet(RingBuffer* ring, int length, void* destination, int peek);
+// For reading or writing in place. RingFreeSpan gives the free bytes that follow the stored ones
+// without a wrap (address in *at; 0 when the ring is full), and RingCommit stores n bytes written
+// there. RingStoredSpan gives the oldest stored bytes that lie without a wrap, and RingDrop
+// removes n of them.
+int RingFreeSpan(RingBuffer* ring, unsigned char** at);
+void RingCommit(RingBuffer* ring, int n);
+int RingStoredSpan(RingBuffer* ring, const unsigned char** at);
+void RingDrop(RingBuffer* ring, int n);
 // Frees the storage and clears the record.
 int RingRelease(RingBuffer* ring);

@@ -134,7 +134,7 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
-  if (DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
+  if (record->movie != -1 && DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
   if (!record->texture) return DrawGraph2D(x, y, record, transparent);
   if (g_drawState.blendMode == BlendSub)
     return PutGraphSubtracting(x, y, record, graph, transparent);
@@ -146,8 +146,10 @@ int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transpare
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
-  const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
-  if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
+  if (record->movie != -1) {
+    const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
+    if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
+  }
   if (record->texture)
     return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                             static_cast<float>(y2), graph, transparent, 1);
@@ -160,7 +162,7 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
-  UpdateMovieFrame(graph);
+  if (record->movie != -1) UpdateMovieFrame(graph);
   if (record->texture)
     return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
   return G_DDraw_DrawModiGraph(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);

@@ -1,12 +1,9 @@
 // Copying a movie's newest frame into the 2D surface of its graph.
 #include <algorithm>
-#include <cstring>
 
 #include "core/log.h"
-#include "draw2d/color_format_ddraw.h"
 #include "draw2d/surface2d.h"
 #include "graphics/movie_data.h"
-#include "graphics/movie_rules.h"
 
 namespace {
 
@@ -55,29 +52,17 @@ int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
     movie->frameSurface->Unlock(nullptr);
     return WriteLog("ムービーグラフィック転送先サーフェスのロックに失敗しました\n");
   }
-  ColorFormat frameFormat{};
-  ColorFormat targetFormat{};
-  ColorFormatFromPixelFormat(&frame.ddpfPixelFormat, &frameFormat);
-  ColorFormatFromPixelFormat(&target.ddpfPixelFormat, &targetFormat);
-  const auto* from = static_cast<const std::uint8_t*>(frame.lpSurface) +
-                     graph->sourceY * frame.lPitch + graph->sourceX * frameFormat.BytesPerPixel;
-  auto* to = static_cast<std::uint8_t*>(target.lpSurface);
-  int result = 0;
-  if (movie->mode != kMovieModeSystem24 && SameColorFormat(&frameFormat, &targetFormat)) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * frameFormat.BytesPerPixel;
-    for (int y = 0; y < height; ++y)
-      std::memcpy(to + y * target.lPitch, from + y * frame.lPitch, rowBytes);
-  } else {
-    PixelTransferRequest request{};
-    request.destPixels = to;
-    request.destPitch = static_cast<int>(target.lPitch);
-    request.destFormat = &g_screenColorFormat;
-    request.srcPixels = from;
-    request.srcPitch = static_cast<int>(frame.lPitch);
-    request.srcFormat = &frameFormat;
-    request.srcRect = PixelRect{0, 0, width, height};
-    result = PixelTransfer(&request);
-  }
+  // The conversion copies rows as they are when both layouts are the same.
+  PixelTransferRequest request{};
+  request.destPixels = target.lpSurface;
+  request.destPitch = static_cast<int>(target.lPitch);
+  request.destFormat = &g_screenColorFormat;
+  request.srcPixels = frame.lpSurface;
+  request.srcPitch = static_cast<int>(frame.lPitch);
+  request.srcFormat = &movie->frameFormat;
+  request.srcRect =
+      PixelRect{graph->sourceX, graph->sourceY, graph->sourceX + width, graph->sourceY + height};
+  const int result = PixelTransfer(&request);
   data->surface->Unlock(&area);
   movie->frameSurface->Unlock(nullptr);
   return result;

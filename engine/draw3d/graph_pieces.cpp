@@ -126,6 +126,15 @@ int DeleteAllSurface3DData() {
   return 0;
 }
 
+int RestoreGraphPieces(const GraphData* graph) {
+  int result = 0;
+  for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
+    const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
+    if (piece && RestoreSurfaceData(piece->textureHandle) == -1) result = -1;
+  }
+  return result;
+}
+
 int CreateGraphPieces(GraphData* graph) {
   if (!g_d3d.object) return RefuseWithoutDevice();
   // Render targets and forced 32-bit alpha graphs may take textures up to the device's largest.

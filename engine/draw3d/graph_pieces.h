@@ -39,6 +39,9 @@ Surface3DData* GetSurface3DData(int handle);
 // Deletes the piece and, with the last reference, its texture.
 int DeleteSurface3DData(int handle);
 int DeleteAllSurface3DData();
+// Restores the lost textures of a graph's pieces (their pixels are not brought back): 0, or -1
+// when one could not be restored.
+int RestoreGraphPieces(const GraphData* graph);
 
 // A graph's pieces: cut to the texture limits, or a rectangle of another graph's pieces sharing
 // their textures. On failure the pieces made so far are deleted again.

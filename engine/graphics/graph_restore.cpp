@@ -102,14 +102,10 @@ int MarkGraphsLost() {
 int RestoreLostGraph(int handle) {
   const GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  if (graph->texture) {
-    for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
-      const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
-      if (piece) RestoreSurfaceData(piece->textureHandle);
-    }
-  } else {
+  if (graph->texture)
+    RestoreGraphPieces(graph);
+  else
     RestoreGraphSurfaces2D(graph);
-  }
   RestoreMovieSurfaces(graph->movie);
   return 0;
 }

@@ -41,20 +41,14 @@ int OpenMovieRecord(const char* fileName, int* width, int* height, int mode) {
     FreeTracked(movie);
     return WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
   }
-  movie->playing = 0;
-  const int handle = AddHandleRecord(&g_movieTable, movie);
-  if (handle == -1) {
-    ReleaseMovieStreams(movie);
-    FreeTracked(movie);
-  }
-  return handle;
+  // The count was checked above, so the table has a slot for it.
+  return AddHandleRecord(&g_movieTable, movie);
 }
 
 int CloseMovie(int handle) {
   MovieData* movie = GetMovieData(handle);
   if (!movie) return 0;
-  if (movie->mode == kMovieModeOverlay && movie->overlaySurface)
-    ShowMovieOverlay(1.0, 0, 0, movie, 0);
+  if (movie->overlaySurface) ShowMovieOverlay(1.0, 0, 0, movie, 0);
   ReleaseMovieStreams(movie);
   RemoveHandleRecord(&g_movieTable, handle);
   FreeTracked(movie);
@@ -70,8 +64,6 @@ int CloseMovieOfGraph(int graph) {
 int RestoreMovieSurfaces(int handle) {
   MovieData* movie = GetMovieData(handle);
   if (!movie) return -1;
-  if (movie->sampleSurface && movie->sampleSurface->IsLost() == DDERR_SURFACELOST)
-    movie->sampleSurface->Restore();
   IDirectDrawSurface7* overlay = movie->overlaySurface;
   if (overlay && overlay->IsLost() == DDERR_SURFACELOST) overlay->Restore();
   IDirectDrawSurface4* frame = movie->frameSurface;
@@ -98,16 +90,12 @@ int HaltGraphMovie(int graph) {
 }
 
 int PlayAllMovies() {
-  ForEachHandle(&g_graphTable, [](int graph) {
-    if (GetGraphData(graph)->movie != -1) StartGraphMovie(graph);
-  });
+  ForEachHandle(&g_graphTable, StartGraphMovie);
   return 0;
 }
 
 int PauseAllMovies() {
-  ForEachHandle(&g_graphTable, [](int graph) {
-    if (GetGraphData(graph)->movie != -1) HaltGraphMovie(graph);
-  });
+  ForEachHandle(&g_graphTable, HaltGraphMovie);
   return 0;
 }
 

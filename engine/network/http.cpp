@@ -19,8 +19,6 @@ constexpr int kFileChunk = 4096;
 HttpRequestData* g_httpRequests[kHttpRequestCount];
 int g_httpRequestCount;
 
-enum StepOutcome { kStepDone, kStepWait, kStepFinished };
-
 // Ends a request: its connection closed, its request text and file released; result and detail
 // are set where they are still -1; a failed request gives back its memory destination.
 void FinishRequest(HttpRequestData* request, int result, int detail) {
@@ -44,34 +42,37 @@ SOCKET SocketOf(const HttpRequestData* request) {
   return GetNetWorkSocket(request->handle)->socket;
 }
 
+// The steps return true when they are complete, and false when they wait for the next call or
+// have finished the request.
+
 // Step 0: the request text goes out, as much as the socket takes each call.
-StepOutcome SendRequest(HttpRequestData* request) {
+bool SendRequest(HttpRequestData* request) {
   while (request->requestSent < request->requestLength) {
     const int sent = send(SocketOf(request), request->request + request->requestSent,
                           request->requestLength - request->requestSent, 0);
     if (sent == SOCKET_ERROR) {
-      if (WSAGetLastError() == WSAEWOULDBLOCK) return kStepWait;
+      if (WSAGetLastError() == WSAEWOULDBLOCK) return false;
       FinishRequest(request, 2, 3);
-      return kStepFinished;
+      return false;
     }
     request->requestSent += sent;
   }
-  return kStepDone;
+  return true;
 }
 
 // Takes one response line (without its line feed) into the request's line. The bytes are peeked
 // and only those of the line are taken, so the body stays on the connection; a part of a line is
 // taken and kept, so that a peer closing before the line feed shows. A line with no line feed
 // within the window fails the request, as does a peer that closes before one comes.
-StepOutcome ReadLine(HttpRequestData* request) {
+bool ReadLine(HttpRequestData* request) {
   const SOCKET socket = SocketOf(request);
   for (;;) {
     char* at = request->line + request->lineHeld;
     const int got = recv(socket, at, kHttpLineWindow - request->lineHeld, MSG_PEEK);
-    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return kStepWait;
+    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
     if (got <= 0) {
       FinishRequest(request, 2, 3);
-      return kStepFinished;
+      return false;
     }
     const int length = HttpFindLine(request->line, request->lineHeld + got);
     const int take = length >= 0 ? length + 1 - request->lineHeld : got;
@@ -79,43 +80,42 @@ StepOutcome ReadLine(HttpRequestData* request) {
     if (length >= 0) {
       request->line[length] = '\0';
       request->lineHeld = 0;
-      return kStepDone;
+      return true;
     }
     request->lineHeld += got;
     if (length == kHttpLineTooLong) {
       FinishRequest(request, 2, 0);
-      return kStepFinished;
+      return false;
     }
   }
 }
 
-StepOutcome ReadStatus(HttpRequestData* request) {
-  const StepOutcome outcome = ReadLine(request);
-  if (outcome != kStepDone) return outcome;
+bool ReadStatus(HttpRequestData* request) {
+  if (!ReadLine(request)) return false;
   const std::int64_t status = HttpIntegerAfterFirstSpace(request->line);
-  if (status == 200) return kStepDone;
+  if (status == 200) return true;
   if (request->kind == kHttpGet)
     WriteLogFormat("接続に失敗しました (戻り値:%d)",
                    static_cast<int>(std::clamp<std::int64_t>(status, -1, 999999)));
   FinishRequest(request, 2, status == 404 ? 1 : 0);
-  return kStepFinished;
+  return false;
 }
 
 // A Content-Length header: a length that cannot be right fails the request; a memory destination
 // gets its block now.
-StepOutcome TakeContentLength(HttpRequestData* request, std::int64_t length) {
+bool TakeContentLength(HttpRequestData* request, std::int64_t length) {
   if (length < 0) {
     FinishRequest(request, 2, 0);
-    return kStepFinished;
+    return false;
   }
   if (length > INT32_MAX || (request->toMemory && length > kHttpMaxMemoryBody)) {
     FinishRequest(request, 2, 2);
-    return kStepFinished;
+    return false;
   }
   request->contentLength = static_cast<int>(length);
   if (request->kind == kHttpHead) {
     FinishRequest(request, 0, -1);
-    return kStepFinished;
+    return false;
   }
   if (request->toMemory) {
     // A repeated header replaces the block the first one made. An empty body still gets a byte,
@@ -126,21 +126,20 @@ StepOutcome TakeContentLength(HttpRequestData* request, std::int64_t length) {
     *request->buffer = request->body;
     if (!request->body) {
       FinishRequest(request, 2, 2);
-      return kStepFinished;
+      return false;
     }
     request->bodySize = request->contentLength;
   }
-  return kStepWait;
+  return false;
 }
 
-// Step 2, one header line a call. kStepDone after the line that ends the headers.
-StepOutcome ReadHeader(HttpRequestData* request) {
-  const StepOutcome outcome = ReadLine(request);
-  if (outcome != kStepDone) return outcome;
-  if (!IsHttpHeaderLine(request->line)) return kStepDone;
+// Step 2, one header line a call; complete after the line that ends the headers.
+bool ReadHeader(HttpRequestData* request) {
+  if (!ReadLine(request)) return false;
+  if (!IsHttpHeaderLine(request->line)) return true;
   std::int64_t length;
   if (ReadHttpContentLength(request->line, &length)) return TakeContentLength(request, length);
-  return kStepWait;
+  return false;
 }
 
 // Room in the memory destination for the next read: the rest of a known length, or a block that
@@ -165,18 +164,17 @@ int MemoryRoom(HttpRequestData* request) {
 }
 
 // Step 3: the body, read while the socket has bytes.
-StepOutcome ReadBody(HttpRequestData* request) {
+bool ReadBody(HttpRequestData* request) {
   char chunk[kFileChunk];
   for (;;) {
-    if (request->contentLength >= 0 && request->received >= request->contentLength)
-      return kStepDone;
+    if (request->contentLength >= 0 && request->received >= request->contentLength) return true;
     char* target = chunk;
     int room = kFileChunk;
     if (request->toMemory) {
       room = MemoryRoom(request);
       if (room == 0) {
         FinishRequest(request, 2, 2);
-        return kStepFinished;
+        return false;
       }
       target = request->body + request->received;
     } else if (request->contentLength >= 0) {
@@ -185,25 +183,25 @@ StepOutcome ReadBody(HttpRequestData* request) {
     const int got = recv(SocketOf(request), target, room, 0);
     if (got == 0) {
       // The peer closed: the end of a body of unknown length, else a body cut short.
-      if (request->contentLength < 0) return kStepDone;
+      if (request->contentLength < 0) return true;
       FinishRequest(request, 2, 3);
-      return kStepFinished;
+      return false;
     }
     if (got == SOCKET_ERROR) {
-      if (WSAGetLastError() == WSAEWOULDBLOCK) return kStepWait;
+      if (WSAGetLastError() == WSAEWOULDBLOCK) return false;
       FinishRequest(request, 2, 3);
-      return kStepFinished;
+      return false;
     }
     if (!request->toMemory) {
       DWORD written = 0;
       if (!WriteFile(request->file, chunk, static_cast<DWORD>(got), &written, nullptr) ||
           written != static_cast<DWORD>(got)) {
         FinishRequest(request, 2, 0);
-        return kStepFinished;
+        return false;
       }
     }
     request->received += got;
-    if (request->kind == kHttpPost && request->contentLength < 0) return kStepWait;
+    if (request->kind == kHttpPost && request->contentLength < 0) return false;
   }
 }
 
@@ -216,23 +214,22 @@ void StepRequest(HttpRequestData* request) {
     return;
   }
   if (connection->connecting) return;
-  StepOutcome outcome = kStepDone;
   switch (request->step) {
     case 0:
-      if ((outcome = SendRequest(request)) != kStepDone) return;
+      if (!SendRequest(request)) return;
       request->step = 1;
       [[fallthrough]];
     case 1:
-      if ((outcome = ReadStatus(request)) != kStepDone) return;
+      if (!ReadStatus(request)) return;
       request->step = 2;
       [[fallthrough]];
     case 2:
-      if ((outcome = ReadHeader(request)) != kStepDone) return;
+      if (!ReadHeader(request)) return;
       request->step = request->kind == kHttpHead ? 4 : 3;
       if (request->step == 4) break;
       [[fallthrough]];
     case 3:
-      if ((outcome = ReadBody(request)) != kStepDone) return;
+      if (!ReadBody(request)) return;
       request->step = 4;
       break;
     default:
@@ -274,7 +271,7 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   in_addr address;
   if (HostAddress(parts.host, &address) == -1) return -1;
 
-  char head[kHttpPathSize + kHttpHostSize + 128];
+  char head[kHttpRequestHeadSize];
   const int headLength =
       FormatHttpRequestHead(kind, parts.path, parts.host, parts.port, length, head, sizeof head);
   if (headLength < 0 || length > INT32_MAX - headLength) return -1;
@@ -285,7 +282,6 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   request->request = static_cast<char*>(
       PELTO_ALLOC(static_cast<std::size_t>(headLength) + static_cast<std::size_t>(length)));
   if (!request->request) {
-    FreeTracked(request->request);
     FreeTracked(request);
     return -1;
   }

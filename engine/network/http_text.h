@@ -25,6 +25,9 @@ struct HttpUrl {
 // host and path themselves.
 int ParseHttpUrl(const char* url, HttpUrl* out);
 
+// Room for any request head made from a parsed URL: its host and path with the fixed text around.
+constexpr int kHttpRequestHeadSize = kHttpPathSize + kHttpHostSize + 128;
+
 // Writes the request head of the kind into out (size bytes) and returns its length, or -1 when it
 // does not fit. GET lines end in CR LF; POST and HEAD lines in a bare line feed. The POST data
 // follows the head.

@@ -47,14 +47,11 @@ int FrameReceiveStep(FrameReceiveState* state, StreamReadFn read, void* context)
   if (state->remaining == 0) return ReceivePrefix(state, read, context);
 
   // Room for the whole message was made when its prefix came; the free space may wrap.
-  RingBuffer& ring = state->ring;
-  if (ring.end == ring.capacity) ring.end = 0;
-  const int piece =
-      std::min({state->remaining, ring.capacity - ring.end, ring.capacity - ring.count});
-  const int got = read(context, ring.storage + ring.end, piece);
+  unsigned char* at;
+  const int piece = std::min(state->remaining, RingFreeSpan(&state->ring, &at));
+  const int got = read(context, at, piece);
   if (got <= 0) return StepOfFailure(got);
-  ring.end += got;
-  ring.count += got;
+  RingCommit(&state->ring, got);
   state->remaining -= got;
   return kFrameMoved;
 }
@@ -81,12 +78,11 @@ int FrameSendStep(FrameSendState* state, StreamWriteFn write, void* context) {
     return kFrameMoved;
   }
 
-  if (ring.start == ring.capacity) ring.start = 0;
-  const int piece = std::min(state->remaining, ring.capacity - ring.start);
-  const int sent = write(context, ring.storage + ring.start, piece);
+  const unsigned char* at;
+  const int piece = std::min(state->remaining, RingStoredSpan(&ring, &at));
+  const int sent = write(context, at, piece);
   if (sent <= 0) return StepOfFailure(sent);
-  ring.start += sent;
-  ring.count -= sent;
+  RingDrop(&ring, sent);
   state->remaining -= sent;
   return kFrameMoved;
 }

@@ -31,15 +31,16 @@ int BrokenHandle(const char* call) {
 }
 
 // The checks every call on a handle starts with: the network is up, the handle is valid (logged
-// as invalid when invalidMessage), the window's messages are pumped once, and the connection is
-// not broken (logged). The record, or null.
-NetWorkSocketData* EnterCall(int handle, const char* call, bool invalidMessage) {
+// as invalid when invalidMessage), the window's messages are pumped once unless the call runs
+// from the socket messages themselves, and the connection is not broken (logged). The record, or
+// null.
+NetWorkSocketData* EnterCall(int handle, const char* call, bool invalidMessage, bool pump = true) {
   if (!g_netWork.ready) return nullptr;
   if (!GetNetWorkSocket(handle)) {
     if (invalidMessage) InvalidHandle(call);
     return nullptr;
   }
-  PumpNetWorkMessages(0);
+  if (pump) PumpNetWorkMessages(0);
   NetWorkSocketData* record = GetNetWorkSocket(handle);
   if (record && record->error) {
     BrokenHandle(call);
@@ -73,17 +74,6 @@ int ServeGuarded(int* guard, Step step) {
   return result;
 }
 
-// The checks of RecvSocket and SendSocket, which do not pump: -1 (logged) for an invalid or broken
-// handle; else 0, with the record of a framed connection (null for a plain one).
-int EnterSocketCall(int handle, const char* call, NetWorkSocketData** framed) {
-  if (!g_netWork.ready) return -1;
-  NetWorkSocketData* record = GetNetWorkSocket(handle);
-  if (!record) return InvalidHandle(call);
-  if (record->error) return BrokenHandle(call);
-  *framed = record->framed ? record : nullptr;
-  return 0;
-}
-
 }  // namespace
 
 int ServeReceive(NetWorkSocketData* record) {
@@ -100,16 +90,18 @@ int ServeSend(NetWorkSocketData* record) {
   });
 }
 
+// These two do not pump on entry: they run from the socket messages, and from calls that have
+// just pumped.
 int RecvSocket(int handle) {
-  NetWorkSocketData* record = nullptr;
-  if (EnterSocketCall(handle, "RecvSocket", &record) == -1) return -1;
-  return record && ServeReceive(record) == kFrameRefused ? -1 : 0;
+  NetWorkSocketData* record = EnterCall(handle, "RecvSocket", true, false);
+  if (!record) return -1;
+  return record->framed && ServeReceive(record) == kFrameRefused ? -1 : 0;
 }
 
 int SendSocket(int handle) {
-  NetWorkSocketData* record = nullptr;
-  if (EnterSocketCall(handle, "SendSocket", &record) == -1) return -1;
-  if (record) ServeSend(record);
+  NetWorkSocketData* record = EnterCall(handle, "SendSocket", true, false);
+  if (!record) return -1;
+  if (record->framed) ServeSend(record);
   return 0;
 }
 

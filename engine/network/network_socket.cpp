@@ -283,8 +283,12 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
   if (!g_netWork.ready) return 1;
   if (eventWord == FD_ACCEPT) return AcceptNetWork();
   NetWorkSocketData* record = nullptr;
-  for (NetWorkSocketData& candidate : g_netWorkSockets)
-    if (candidate.inUse && candidate.socket == static_cast<SOCKET>(socket)) record = &candidate;
+  for (NetWorkSocketData& candidate : g_netWorkSockets) {
+    if (candidate.inUse && candidate.socket == static_cast<SOCKET>(socket)) {
+      record = &candidate;
+      break;
+    }
+  }
   if (!record) return 1;
   const int handle = NetWorkHandleOf(record);
   switch (eventWord) {
@@ -321,8 +325,6 @@ int EndNetWork() {
   // The settings and the check counter outlive the network, so old handles stay refused.
   g_netWork.ready = 0;
   g_netWork.window = nullptr;
-  g_netWork.listenSocket = INVALID_SOCKET;
-  g_netWork.accepting = 0;
   WSACleanup();
   WriteLog("ネットワーク関連の終了処理は完了しました\n");
   return 0;

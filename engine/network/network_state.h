@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "graphics/handle.h"
 #include "network/http_text.h"
 #include "network/net_frame.h"
 
-constexpr int kNetWorkSocketCount = 256;
+constexpr int kNetWorkSocketCount = HandleSlotCount(HANDLE_NETWORK);
 constexpr int kHttpRequestCount = 100;
 
 struct NetWorkState {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/log.h"
 #include "sound/sound.h"
 #include "sound/sound_system.h"
 
@@ -59,16 +58,15 @@ void* CreatePrimaryBuffer(void* object) {
   return CreateBuffer(object, DSBCAPS_PRIMARYBUFFER, 0, nullptr);
 }
 
-int GetCaps(void* object, SoundCaps* caps) {
+void GetCaps(void* object, SoundCaps* caps) {
   DSCAPS device{};
   device.dwSize = sizeof device;
-  if (FAILED(Object(object)->GetCaps(&device))) return -1;
+  if (FAILED(Object(object)->GetCaps(&device))) return;
   caps->flags = device.dwFlags;
   caps->minSecondarySampleRate = device.dwMinSecondarySampleRate;
   caps->maxSecondarySampleRate = device.dwMaxSecondarySampleRate;
   caps->totalHardwareMemory = device.dwTotalHwMemBytes;
   caps->freeHardwareMemory = device.dwFreeHwMemBytes;
-  return 0;
 }
 
 WAVEFORMATEX WaveFormat(const PcmFormat& format) {
@@ -104,13 +102,10 @@ int FillWithSilence(void* buffer, std::uint32_t bytes) {
   return 0;
 }
 
-int PlayLooping(void* buffer) {
-  return FAILED(Buffer(buffer)->Play(0, 0, DSBPLAY_LOOPING)) ? -1 : 0;
-}
+void PlayLooping(void* buffer) { Buffer(buffer)->Play(0, 0, DSBPLAY_LOOPING); }
 
 void StopBuffer(void* buffer) { Buffer(buffer)->Stop(); }
-void ReleaseBuffer(void* buffer) { Buffer(buffer)->Release(); }
-void ReleaseObject(void* object) { Object(object)->Release(); }
+void Release(void* object) { static_cast<IUnknown*>(object)->Release(); }
 
 BOOL CALLBACK LogDevice(LPGUID, LPCSTR description, LPCSTR module, LPVOID) {
   WriteSoundDeviceLine(module, description);
@@ -135,8 +130,7 @@ SoundListResult ListDevices() {
 const SoundOps kDirectSoundOps = {
     CreateObject,       InitializeObject, SetCooperativeLevel, CreatePrimaryBuffer,
     GetCaps,            SetFormat,        CreateSilentBuffer,  FillWithSilence,
-    PlayLooping,        StopBuffer,       ReleaseBuffer,       ReleaseObject,
-    ListDevices,
+    PlayLooping,        StopBuffer,       Release,             ListDevices,
 };
 
 }  // namespace

@@ -16,14 +16,14 @@ void FreeAllRecords(HandleTable<Record, Type>* table) {
 // A set-up step after the object was made failed: the object goes.
 int AbandonObject(const SoundOps* ops, void* object, const char* message) {
   WriteLog(message);
-  ops->releaseObject(object);
+  ops->release(object);
   return -1;
 }
 
 void StopAndRelease(void** buffer) {
   if (*buffer == nullptr) return;
   g_sound.ops->stopBuffer(*buffer);
-  g_sound.ops->releaseBuffer(*buffer);
+  g_sound.ops->release(*buffer);
   *buffer = nullptr;
 }
 
@@ -38,7 +38,7 @@ void StartSilentBuffer() {
   }
   if (ops->fillWithSilence(buffer, kSilentBufferBytes) == -1) {
     WriteLog("無音バッファのロックに失敗しました\n");
-    ops->releaseBuffer(buffer);
+    ops->release(buffer);
     return;
   }
   ops->playLooping(buffer);
@@ -53,20 +53,12 @@ void WriteSoundReport() {
   LogIndent();
   WriteLog("DirectSound デバイスを列挙します\n");
   LogIndent();
-  switch (g_sound.ops->listDevices()) {
-    case kSoundDevicesListed:
-      LogUnindent();
-      WriteSoundCapsLines(caps);
-      break;
-    case kSoundNoEnumerateFunction:
-      WriteLog("DirectSound デバイスの列挙用関数のポインタ取得に失敗しました\n");
-      LogUnindent();
-      break;
-    case kSoundNoLibrary:
-      WriteLog("DSOUND.DLL のロードに失敗しました\n");
-      LogUnindent();
-      break;
-  }
+  const SoundListResult listed = g_sound.ops->listDevices();
+  if (listed == kSoundNoEnumerateFunction)
+    WriteLog("DirectSound デバイスの列挙用関数のポインタ取得に失敗しました\n");
+  if (listed == kSoundNoLibrary) WriteLog("DSOUND.DLL のロードに失敗しました\n");
+  LogUnindent();
+  if (listed == kSoundDevicesListed) WriteSoundCapsLines(caps);
   LogUnindent();
 }
 
@@ -124,7 +116,7 @@ void ReleaseSound() {
   g_sound.lastPlayedSound = -1;
   StopAndRelease(&g_sound.primaryBuffer);
   StopAndRelease(&g_sound.silentBuffer);
-  g_sound.ops->releaseObject(g_sound.object);
+  g_sound.ops->release(g_sound.object);
   g_sound.object = nullptr;
 }
 

@@ -18,18 +18,17 @@ enum SoundListResult : int {
 // The device operations. Objects and buffers are the platform's, passed as opaque pointers.
 // Every int-returning operation gives 0 on success and -1 on failure.
 struct SoundOps {
-  void* (*createObject)();  // null on failure
+  void* (*createObject)();                // null on failure
   int (*initializeObject)(void* object);  // on the default device
   int (*setCooperativeLevel)(void* object);
-  void* (*createPrimaryBuffer)(void* object);  // null on failure
-  int (*getCaps)(void* object, SoundCaps* caps);
+  void* (*createPrimaryBuffer)(void* object);      // null on failure
+  void (*getCaps)(void* object, SoundCaps* caps);  // leaves caps as they were on failure
   int (*setFormat)(void* buffer, const PcmFormat* format);
   void* (*createSilentBuffer)(void* object, const PcmFormat* format, std::uint32_t bytes);
   int (*fillWithSilence)(void* buffer, std::uint32_t bytes);  // -1: the lock failed
-  int (*playLooping)(void* buffer);
+  void (*playLooping)(void* buffer);
   void (*stopBuffer)(void* buffer);
-  void (*releaseBuffer)(void* buffer);
-  void (*releaseObject)(void* object);
+  void (*release)(void* object);  // the object or a buffer
   // Lists the output devices, one WriteSoundDeviceLine each.
   SoundListResult (*listDevices)();
 };

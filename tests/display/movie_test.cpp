@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/bodies.h"
 #include "core/memory.h"
 #include "direct3d_fixture.h"
 #include "display_fixture.h"
@@ -25,6 +24,8 @@
 #include "graphics/movie_data.h"
 #include "graphics/movie_rules.h"
 #include "pelto.h"
+#include "surface_pixels.h"
+#include "tracked_memory_mark.h"
 #include "wait_for.h"
 
 namespace {
@@ -56,7 +57,7 @@ class MovieTest : public DisplayTest {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-    blocks_ = g_tracker.blockCount;
+    mark_ = TrackedMemoryMark{};
   }
   void TearDown() override {
     for (int graph : graphs_) RemoveGraph(graph, 0);
@@ -84,15 +85,8 @@ class MovieTest : public DisplayTest {
     return BackPixelColour(63, 47) == first ? first : -1;
   }
   static int BackPixelColour(int x, int y) {
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    RECT pixel{x, y, x + 1, y + 1};
-    if (FAILED(g_display.back->Lock(&pixel, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
-      return -1;
-    std::uint32_t value = 0;
-    std::memcpy(&value, desc.lpSurface, g_screenColorFormat.BytesPerPixel);
-    g_display.back->Unlock(&pixel);
-    return ColourIndex(value);
+    std::uint32_t value;
+    return ReadSurfacePixel(g_display.back, x, y, &value) ? ColourIndex(value) : -1;
   }
   // Draws the graph until it shows a colour satisfying done; the colours seen, each once.
   template <typename Done>
@@ -108,7 +102,7 @@ class MovieTest : public DisplayTest {
   }
 
   std::vector<int> graphs_;
-  int blocks_ = 0;
+  TrackedMemoryMark mark_;
 };
 
 template <typename Side>
@@ -247,7 +241,7 @@ TYPED_TEST(MoviePlayback, ClosingAndRemovingReleaseTheMovie) {
   EXPECT_EQ(CountMovies(), 0);
   EXPECT_EQ(UpdateMovieFrame(second), -1);
   this->Remove(first);
-  EXPECT_EQ(g_tracker.blockCount, this->blocks_);
+  this->mark_.ExpectReturned();
 }
 
 TEST_F(MovieTest, AFileThatIsNoPictureAndNoMovieIsRefused) {
@@ -266,7 +260,7 @@ TEST_F(MovieTest, AFileThatIsNoPictureAndNoMovieIsRefused) {
   EXPECT_TRUE(LinesInOrder(lines, {"グラフィックファイル missing.dat がありません"}));
   EXPECT_EQ(CountMovies(), 0);
   EXPECT_EQ(g_graphTable.header.count, 0);
-  EXPECT_EQ(g_tracker.blockCount, blocks_);
+  mark_.ExpectReturned();
 }
 
 TEST_F(MovieTest, TheHundredAndFirstMovieIsRefused) {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The generators' step: the next value of a seed made from the input.
+std::uint32_t NextSeed(std::uint32_t* seed) { return *seed = *seed * 1103515245u + 12345u; }
+
 // Pieces of the stream as they arrive: each read gets at most the next piece size, and now and
 // then nothing (blocked), chosen by a generator seeded from the input.
 struct PieceSource {
@@ -24,8 +27,7 @@ struct PieceSource {
   int blockedReads = 0;
 
   int NextPiece() {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 16) % 97);  // 0: blocked this time
+    return static_cast<int>((NextSeed(&seed) >> 16) % 97);  // 0: blocked this time
   }
   static int Read(void* context, void* buffer, int length) {
     auto* self = static_cast<PieceSource*>(context);
@@ -50,8 +52,7 @@ struct StringSink {
   static int Write(void* context, const void* data, int length) {
     auto* self = static_cast<StringSink*>(context);
     FuzzCheck(length > 0);
-    self->seed = self->seed * 1103515245u + 12345u;
-    const int allowance = static_cast<int>((self->seed >> 16) % 13);
+    const int allowance = static_cast<int>((NextSeed(&self->seed) >> 16) % 13);
     if (allowance == 0) return kStreamBlocked;
     const int n = std::min(length, allowance);
     self->sent.append(static_cast<const char*>(data), static_cast<std::size_t>(n));
@@ -193,7 +194,7 @@ void FuzzHttpResponse(FuzzInput& input, const std::uint8_t* data, std::size_t si
   if (ParseHttpUrl(url, &parts) == 0) {
     FuzzCheck(std::strlen(parts.host) < kHttpHostSize && std::strlen(parts.path) < kHttpPathSize);
     FuzzCheck(parts.port >= 1 && parts.port <= 65535);
-    char head[kHttpPathSize + kHttpHostSize + 128];
+    char head[kHttpRequestHeadSize];
     const int n =
         FormatHttpRequestHead(kHttpGet, parts.path, parts.host, parts.port, 0, head, sizeof head);
     FuzzCheck(n > 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_bytes.h"
 #include "log_fixture.h"
 #include "memory.h"
 #include "tracked_memory_mark.h"
@@ -14,19 +15,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-std::string Frame(const std::string& payload) {
-  std::string out(4, '\0');
-  const auto length = static_cast<std::uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(length >> (8 * i));
-  return out + payload;
-}
-
-std::string LengthPrefix(std::uint32_t length) {
-  std::string out(4, '\0');
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(length >> (8 * i));
-  return out;
-}
 
 // A byte source that hands out what has arrived, at most `piece` bytes a read, and reports
 // blocked (or closed, once the peer closed) when nothing is left.
@@ -71,10 +59,19 @@ struct FakeSink {
 class NetFrameTest : public LogFileTest {
  protected:
   void TearDown() override {
-    RingRelease(&receive_.ring);
-    RingRelease(&send_.ring);
+    ResetReceive();
+    ResetSend();
     mark_.ExpectReturned();
     LogFileTest::TearDown();
+  }
+
+  void ResetReceive() {
+    RingRelease(&receive_.ring);
+    receive_ = FrameReceiveState{};
+  }
+  void ResetSend() {
+    RingRelease(&send_.ring);
+    send_ = FrameSendState{};
   }
 
   // Steps until a step does not move; returns that step's result.
@@ -112,8 +109,7 @@ TEST_F(NetFrameTest, MessagesSplitAtEveryPositionArriveWhole) {
       std::string(300, 'z') + "end";
   for (std::size_t split = 0; split <= stream.size(); ++split) {
     SCOPED_TRACE(split);
-    RingRelease(&receive_.ring);
-    receive_ = FrameReceiveState{};
+    ResetReceive();
     FakeSource source;
     source.arrived = stream.substr(0, split);
     EXPECT_EQ(Receive(&source), kFrameWaiting);
@@ -176,8 +172,7 @@ TEST_F(NetFrameTest, LengthsPastTheLimitAreRefusedBeforeAnyAllocation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
-    RingRelease(&receive_.ring);
-    receive_ = FrameReceiveState{};
+    ResetReceive();
     FakeSource source;
     source.arrived = Frame(std::string(c.stored, 's'));
     ASSERT_EQ(Receive(&source), kFrameWaiting);
@@ -208,8 +203,7 @@ TEST_F(NetFrameTest, APeerClosingMidMessageKeepsWhatCame) {
   EXPECT_EQ(receive_.remaining, 6);
   EXPECT_EQ(TakeAll(), "completecut");
 
-  RingRelease(&receive_.ring);
-  receive_ = FrameReceiveState{};
+  ResetReceive();
   FakeSource inPrefix;
   inPrefix.arrived = "\x05\x00"s;
   inPrefix.closed = true;
@@ -222,8 +216,7 @@ TEST_F(NetFrameTest, SendsPrefixAndPayloadWhateverEachWriteTakes) {
   const std::string payload = "hello, world";
   for (int allowance = 1; allowance <= 20; ++allowance) {
     SCOPED_TRACE(allowance);
-    RingRelease(&send_.ring);
-    send_ = FrameSendState{};
+    ResetSend();
     ASSERT_EQ(RingPut(&send_.ring, payload.data(), static_cast<int>(payload.size())), 0);
     FakeSink sink;
     // One write per call before the sink blocks: every cut of prefix and payload is met.

@@ -10,6 +10,7 @@
 #include "log.h"
 #include "log_fixture.h"
 #include "memory.h"
+#include "tracked_memory_mark.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ const SoundOps kFakeOps = {
     [](void* object, SoundCaps* caps) {
       g_fake.calls.push_back("caps " + Name(object));
       *caps = g_fake.caps;
-      return 0;
     },
     [](void* buffer, const PcmFormat* format) {
       g_fake.calls.push_back("format " + Name(buffer));
@@ -74,12 +74,8 @@ const SoundOps kFakeOps = {
       g_fake.calls.push_back("fill " + Name(buffer));
       return g_fake.failFill ? -1 : 0;
     },
-    [](void* buffer) {
-      g_fake.calls.push_back("play looping " + Name(buffer));
-      return 0;
-    },
+    [](void* buffer) { g_fake.calls.push_back("play looping " + Name(buffer)); },
     [](void* buffer) { g_fake.calls.push_back("stop " + Name(buffer)); },
-    [](void* buffer) { g_fake.calls.push_back("release " + Name(buffer)); },
     [](void* object) { g_fake.calls.push_back("release " + Name(object)); },
     []() {
       g_fake.calls.push_back("list");
@@ -309,7 +305,7 @@ TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
   EXPECT_EQ(g_sound.sounds.header.slotCount, 4096);
   EXPECT_EQ(g_sound.music.header.slotCount, 256);
 
-  const int blocksBefore = g_tracker.blockCount;
+  const TrackedMemoryMark mark;
   const auto addSound = [] {
     auto* record = static_cast<SoundData*>(PELTO_ALLOC_ZEROED(sizeof(SoundData)));
     return AddHandleRecord(&g_sound.sounds, record);
@@ -325,7 +321,7 @@ TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
   EXPECT_EQ(DeleteAllSounds(), 0);
   EXPECT_EQ(g_sound.sounds.header.count, 0);
   EXPECT_EQ(g_sound.sounds.header.nextSlot, 0);
-  EXPECT_EQ(g_tracker.blockCount, blocksBefore);
+  mark.ExpectReturned();
 
   for (int i = 0; i < 256; ++i) ASSERT_EQ(addMusic(), MakeHandle(i, i, HANDLE_MUSIC));
   EXPECT_EQ(addMusic(), -1);  // full
@@ -336,7 +332,7 @@ TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
   EXPECT_EQ(StopSound(), 0);
   EXPECT_EQ(g_sound.music.header.count, 0);
   EXPECT_EQ(g_sound.sounds.header.count, 0);
-  EXPECT_EQ(g_tracker.blockCount, blocksBefore);
+  mark.ExpectReturned();
 }
 
 }  // namespace

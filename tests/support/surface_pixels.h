@@ -56,6 +56,18 @@ bool FillSurfacePixels(IDirectDrawSurface7* surface, int left, int top, int righ
   return true;
 }
 
+// One pixel in the screen format, under a lock of that pixel alone; false when the lock fails.
+inline bool ReadSurfacePixel(IDirectDrawSurface7* surface, int x, int y, std::uint32_t* value) {
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  RECT pixel{x, y, x + 1, y + 1};
+  if (FAILED(surface->Lock(&pixel, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
+  *value = 0;
+  std::memcpy(value, desc.lpSurface, static_cast<std::size_t>(g_screenColorFormat.BytesPerPixel));
+  surface->Unlock(&pixel);
+  return true;
+}
+
 inline bool WriteSurfacePixel(IDirectDrawSurface7* surface, int x, int y, std::uint32_t value) {
   return FillSurfacePixels(surface, x, y, x + 1, y + 1, [&](int, int) { return value; });
 }

@@ -17,6 +17,7 @@
 
 #include "core/memory.h"
 #include "graphics/handle.h"
+#include "frame_bytes.h"
 #include "log_fixture.h"
 #include "network/network.h"
 #include "network/network_state.h"
@@ -26,13 +27,6 @@
 namespace {
 
 const unsigned char kLoopback[4] = {127, 0, 0, 1};
-
-std::string Frame(const std::string& payload) {
-  std::string out(4, '\0');
-  const auto length = static_cast<std::uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(length >> (8 * i));
-  return out + payload;
-}
 
 std::string Pattern(std::size_t size, int seed) {
   std::string out(size, '\0');
@@ -66,9 +60,7 @@ bool RecvExactly(SOCKET s, std::size_t size, std::string* out) {
 bool RecvFrame(SOCKET s, std::string* payload) {
   std::string prefix;
   if (!RecvExactly(s, 4, &prefix)) return false;
-  std::uint32_t length = 0;
-  for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(prefix[i]);
-  return RecvExactly(s, length, payload);
+  return RecvExactly(s, PrefixLength(prefix), payload);
 }
 
 // Reads until the peer closes (or the time-out).
@@ -169,12 +161,6 @@ class NetWorkTest : public LogFileTest {
         peek ? NetWorkRecvToPeek(handle, out.data(), size) : NetWorkRecv(handle, out.data(), size);
     EXPECT_EQ(result, 0);
     return out;
-  }
-
-  bool LogHas(const std::string& line) {
-    for (const std::string& l : ReadLogLines())
-      if (l == "T:" + line) return true;
-    return false;
   }
 
   TrackedMemoryMark mark_;
@@ -300,10 +286,7 @@ TEST_F(NetWorkTest, InvalidHandlesAreRefusedWithTheirCallsLines) {
 TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
   Peer peer(1, [](SOCKET s, int) {
     SendAll(s, Frame("fine"));
-    std::string prefix = Frame("").substr(0, 4);
-    const std::uint32_t length = kNetWorkMaxQueuedBytes + 1u;
-    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<char>(length >> (8 * i));
-    SendAll(s, prefix + "and some bytes");
+    SendAll(s, LengthPrefix(kNetWorkMaxQueuedBytes + 1u) + "and some bytes");
     RecvUntilClosed(s);
   });
   const int handle = Connect(peer.port());

@@ -26,10 +26,6 @@ bool NoAudioDevice() {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 class SoundTest : public LogFileTest {
  protected:
   void SetUp() override {
@@ -73,7 +69,7 @@ TEST_F(SoundDeviceTest, InitSoundLogsEachStepAndGivesThePrimaryBufferTheFormatOf
   // Then a line for each device (Wine lists at least the primary driver), the capabilities
   // one level up, and the closing line back at the left.
   std::size_t at = 4;
-  while (at < lines.size() && StartsWith(lines[at], "T:\t\tモジュール名:")) ++at;
+  while (at < lines.size() && lines[at].starts_with("T:\t\tモジュール名:")) ++at;
   EXPECT_GT(at, 4u) << "no device line";
   ASSERT_EQ(lines.size(), at + 6) << lines.back();
   DSCAPS caps{};
@@ -82,11 +78,11 @@ TEST_F(SoundDeviceTest, InitSoundLogsEachStepAndGivesThePrimaryBufferTheFormatOf
   char rates[200];
   std::snprintf(rates, sizeof rates, "T:\t最大サンプリングレート:%.2fKHz 最小サンプリングレート:%.2fKHz ",
                 caps.dwMaxSecondarySampleRate / 1000.0, caps.dwMinSecondarySampleRate / 1000.0);
-  EXPECT_TRUE(StartsWith(lines[at], rates)) << lines[at];
+  EXPECT_TRUE(lines[at].starts_with(rates)) << lines[at];
   EXPECT_EQ(lines[at + 1], "T:\t利用可能サンプリング精度");
-  EXPECT_TRUE(StartsWith(lines[at + 2], "T:\t プライマリ １６bit = ")) << lines[at + 2];
+  EXPECT_TRUE(lines[at + 2].starts_with("T:\t プライマリ １６bit = ")) << lines[at + 2];
   EXPECT_EQ(lines[at + 3], "T:\t利用可能チャンネル");
-  EXPECT_TRUE(StartsWith(lines[at + 4], "T:\t プライマリ MONO = ")) << lines[at + 4];
+  EXPECT_TRUE(lines[at + 4].starts_with("T:\t プライマリ MONO = ")) << lines[at + 4];
   EXPECT_EQ(lines[at + 5], "T:DirectSound の初期化は正常に終了しました");
 
   // The primary buffer runs at the format the device's capabilities ask for.
