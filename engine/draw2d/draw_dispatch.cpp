@@ -11,6 +11,7 @@
 #include "draw2d/draw_internal.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
+#include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/screen_readback.h"
@@ -97,6 +98,9 @@ namespace {
 // BlendSub on a texture graph: the device cannot subtract, so the destination is inverted by a
 // white box, the graph added to it, and the result inverted back.
 int PutGraphSubtracting(int x, int y, const GraphData* record, int graph, int transparent) {
+  // The device draws nothing into this target; the inverting boxes would go through the 2D
+  // side and leave a black rectangle.
+  if (g_draw3D.targetUnusable) return 0;
   const int parameter = g_drawState.blendParam;
   const std::uint32_t brightness = g_drawState.brightness;
   const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);

@@ -79,16 +79,18 @@ void SetupBlendGraph(const Device3D& device, Wanted* wanted) {
 void SetupGraph(const Device3D& device, int blendOn, Wanted* wanted) {
   UseSetup(device, 0, wanted);
   wanted->stages[0].texture = device.texture;
-  if (device.alphaTest) {
+  // An alpha channel blends by its alpha and needs no test; where it alone turns blending on,
+  // the factors are set here, since the blend mode leaves them as the last draw had them.
+  if (device.alphaTest && !device.alphaChannel) {
     wanted->alphaTestEnable = 1;
     wanted->alphaRef = 128;
     wanted->alphaFunc = 5;  // greater
   } else {
     wanted->alphaTestEnable = 0;
-    if (device.alphaChannel && !blendOn) {
-      wanted->srcBlend = BLEND_SRCALPHA;
-      wanted->destBlend = BLEND_INVSRCALPHA;
-    }
+  }
+  if (device.alphaChannel && !blendOn) {
+    wanted->srcBlend = BLEND_SRCALPHA;
+    wanted->destBlend = BLEND_INVSRCALPHA;
   }
   wanted->alphaBlendEnable = device.alphaChannel || blendOn ? 1 : 0;
 }

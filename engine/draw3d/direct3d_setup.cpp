@@ -236,9 +236,7 @@ int InitDirect3D() {
 
 int TextureFormatSlotFor(const SurfaceFormatRequest* request) {
   SurfaceFormatRequest r = *request;
-  if (r.drawable) r.alphaTest = 0;
-  if (r.alphaChannel) r.alphaTest = 0;
-  if (r.alphaTest) r.alphaChannel = 0;
+  SettleTextureAlpha(&r);
   const bool deep = r.colorBitDepth != 16;
   if (r.drawable) {
     if (r.alphaChannel || r.alphaTest) return kTextureFormatTargetAlpha;

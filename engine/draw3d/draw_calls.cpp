@@ -145,7 +145,10 @@ void EndSceneIfFront() {
 const Surface3DData* BeginGraph(const GraphData* graph, int transparent, int integer) {
   BeginScene3D(CurrentDevice3D());
   const Surface3DData* first = FirstPiece(graph);
-  if (!first) return nullptr;
+  if (!first) {
+    EndSceneIfFront();
+    return nullptr;
+  }
   ApplyGraphDrawState(first, transparent, integer);
   return first;
 }
@@ -304,7 +307,10 @@ int PutGraph3D(float x, float y, int graph, int transparent, int integer) {
   const PieceMap map{x - 0.5f + ClipOffsetX(), y - 0.5f + ClipOffsetY(), 1.0f, 1.0f};
   if (!BeginGraph(record, transparent, integer)) return -1;
   const Placement placement = Classify(ix, iy, ix + record->width, iy + record->height);
-  if (placement == Placement::Outside) return 0;
+  if (placement == Placement::Outside) {
+    EndSceneIfFront();
+    return 0;
+  }
   const ClipRect clip = DrawAreaClip(0.0f);
   const int result =
       DrawPieces(record, map, placement == Placement::Clipped ? &clip : nullptr, false);
@@ -329,7 +335,10 @@ int PutExtendGraph3D(float x1, float y1, float x2, float y2, int graph, int tran
   const int top = static_cast<int>(std::min(y1, y2));
   const int bottom = static_cast<int>(std::max(y1, y2));
   const Placement placement = Classify(left, top, right, bottom);
-  if (placement == Placement::Outside) return 0;
+  if (placement == Placement::Outside) {
+    EndSceneIfFront();
+    return 0;
+  }
   const ClipRect clip = DrawAreaClip(-0.5f);
   const bool oneNegative = (scaleX < 0.0f) != (scaleY < 0.0f);
   const int result =
@@ -361,9 +370,8 @@ int PutModiGraph3D(float x1, float y1, float x2, float y2, float x3, float y3, f
       pieceCorners[k] = Bilinear(corners, piece->vertices[k].x / w, piece->vertices[k].y / h);
     PutQuadPiece3D(piece, pieceCorners);
   });
-  if (result == -1) return -1;
   EndSceneIfFront();
-  return 0;
+  return result == -1 ? -1 : 0;
 }
 
 int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
@@ -402,9 +410,8 @@ int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
     }
     EmitQuad(corners, false);
   });
-  if (result == -1) return -1;
   EndSceneIfFront();
-  return 0;
+  return result == -1 ? -1 : 0;
 }
 
 int PutFillBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
@@ -463,6 +470,18 @@ int PutLineBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
   return 0;
 }
 
+namespace {
+
+// A surface the device refuses as its target leaves the target unusable for the device: drawing
+// calls then leave it alone or draw through the 2D side.
+int UseRenderTarget(IDirectDrawSurface7* surface) {
+  const int refused = SetRenderTarget3D(surface) == -1;
+  g_draw3D.targetUnusable = refused;
+  return refused ? -1 : 0;
+}
+
+}  // namespace
+
 int SetDrawTarget3D(int target) {
   Device3D* device = CurrentDevice3D();
   if (!device) return -1;
@@ -471,10 +490,8 @@ int SetDrawTarget3D(int target) {
   if (device->currentTarget) SetRenderTarget3D(nullptr);
   SetTexture3D(nullptr);
   if (target == SCREEN_FRONT || target == SCREEN_BACK) {
-    SetRenderTarget3D(target == SCREEN_FRONT ? g_display.primary : g_display.back);
     g_draw3D.endSceneAfterDraw = target == SCREEN_FRONT;
-    g_draw3D.targetUnusable = 0;
-    return 0;
+    return UseRenderTarget(target == SCREEN_FRONT ? g_display.primary : g_display.back);
   }
   const GraphData* graph = GetGraphData(target);
   if (!graph) return -1;
@@ -494,10 +511,8 @@ int SetDrawTarget3D(int target) {
     }
     surface = data->surface;
   }
-  SetRenderTarget3D(surface);
   g_draw3D.endSceneAfterDraw = 0;
-  g_draw3D.targetUnusable = 0;
-  return 0;
+  return UseRenderTarget(surface);
 }
 
 int ClearTarget3D() {

@@ -80,8 +80,10 @@ int AddSurfaceData(int references, int width, int height, std::uint32_t colorKey
   EnsureTable();
   if (g_surfaceData.header.count >= kSurfaceDataSlots)
     return WriteLog("サーフェスのデータ数が許容量を越えました。\n");
-  const SurfaceFormatRequest none{};
-  if (!request) request = &none;
+  SurfaceFormatRequest settled{};
+  if (request) settled = *request;
+  if (settled.texture) SettleTextureAlpha(&settled);
+  request = &settled;
   // The record keeps the size in 16 bits.
   if (width < 1 || width > 0xFFFF || height < 1 || height > 0xFFFF)
     return request->texture ? -1 : WriteLog("標準サーフェスの作成に失敗しました\n");

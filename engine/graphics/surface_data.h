@@ -22,6 +22,13 @@ struct SurfaceFormatRequest {
   std::uint8_t colorBitDepth;
 };
 
+// A texture is drawn with one kind of alpha: a draw target without the alpha test, an alpha
+// channel instead of the alpha test. The texture record keeps the settled flags, so that the
+// format chosen for it and the way it is drawn agree.
+inline void SettleTextureAlpha(SurfaceFormatRequest* request) {
+  if (request->drawable || request->alphaChannel) request->alphaTest = 0;
+}
+
 struct SurfaceData {
   HandleRecordHeader header;
   std::int32_t* deletionFlag;  // set to 1 when the record is deleted; null when none

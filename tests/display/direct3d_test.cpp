@@ -25,6 +25,7 @@
 #include "graph_surface.h"
 #include "graphics/graph_load.h"
 #include "pelto.h"
+#include "png_jpeg_encode.h"
 #include "surface_pixels.h"
 
 namespace {
@@ -203,6 +204,44 @@ TEST_F(Direct3DTest, PutGraphThroughTheDeviceMatchesTheSoftwareSide) {
                                << std::hex << c.brightness << std::dec << " key "
                                << c.transparent << ": " << c2;
   }
+}
+
+// An alpha-channel PNG blends by its own alpha on both sides: a smooth edge, not a cut at half
+// alpha, and not the factors of an additive draw that came just before it.
+TEST_F(Direct3DTest, AnAlphaChannelPictureBlendsByItsAlphaAfterAnAdditiveDraw) {
+  PngPicture png;
+  png.width = 64;
+  png.height = 24;
+  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x)
+      for (const int v : {200, 60 + 2 * x, 40 + 5 * y, x * 4 + 2}) png.rows.push_back(v & 0xFF);
+  const Bytes bytes = EncodePng(png);
+  ASSERT_FALSE(bytes.empty());
+  const Picture opaque = RandomPicture(40, 30, false);
+  int alpha[2], added[2];
+  for (int side = 0; side < 2; ++side) {
+    alpha[side] = CreateGraphFromBufferBody(bytes.data(), static_cast<int>(bytes.size()),
+                                            nullptr, 0, side, 0);
+    ASSERT_NE(alpha[side], -1);
+    graphs_.push_back(alpha[side]);
+    added[side] = GraphOf(opaque, side);
+    ASSERT_NE(added[side], -1);
+  }
+  ASSERT_EQ(GetGraphData(alpha[1])->texture, 1);
+  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  SurfacePixels drawn[2];
+  for (int side = 0; side < 2; ++side) {
+    drawn[side] = Drawn([&] {
+      SetBlendMode(BlendAdd, 160);
+      ASSERT_EQ(PutGraph(100, 70, added[side], 0), 0);
+      SetBlendMode(BlendNone, 0);
+      ASSERT_EQ(PutGraph(10, 20, alpha[side], 1), 0);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  const Comparison c = Compare(drawn[0], drawn[1], 160, 120);
+  EXPECT_EQ(c.differing, 0) << c;
 }
 
 TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
@@ -393,6 +432,64 @@ TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
   EXPECT_EQ(screen(100 + 23, 10 + 23), red);
   EXPECT_EQ(screen(100 + 30, 10 + 30), black);
   EXPECT_EQ(screen(100 + 2, 10 + 2), black);
+}
+
+// A render target the device refuses fails the draw target on the device's side and leaves it
+// unusable there, so that nothing is drawn through the device into the wrong surface.
+TEST_F(Direct3DTest, ARenderTargetTheDeviceRefusesIsMarkedUnusable) {
+  g_graphSystem.settings.drawable = 1;
+  const int target = CreateGraph(32, 32, 1, 0);
+  g_graphSystem.settings.drawable = 0;
+  ASSERT_NE(target, -1);
+  graphs_.push_back(target);
+  Device3DOps refusing = *g_draw3D.ops;
+  refusing.setRenderTarget = [](void*, void*) { return -1; };
+  const Device3DOps* real = g_draw3D.ops;
+  g_draw3D.ops = &refusing;
+  const int result = SetDrawTarget3D(target);
+  const int unusable = g_draw3D.targetUnusable;
+  g_draw3D.ops = real;
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(unusable, 1);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  EXPECT_EQ(g_draw3D.targetUnusable, 0);
+}
+
+// On the front screen every drawing call ends its scene, also when it draws nothing.
+TEST_F(Direct3DTest, FrontScreenDrawsThatDrawNothingEndTheirScene) {
+  const int graph = GraphOf(RandomPicture(16, 16, false), 1);
+  ASSERT_NE(graph, -1);
+  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
+  ASSERT_EQ(SetDrawRegion(0, 0, 100, 100), 0);
+  const Device3D& device = g_draw3D.devices[g_draw3D.current];
+  EXPECT_EQ(PutGraph(300, 300, graph, 0), 0);
+  EXPECT_EQ(device.inScene, 0) << "PutGraph";
+  EXPECT_EQ(DrawExtendGraphBody(300, 300, 340, 340, graph, 0), 0);
+  EXPECT_EQ(device.inScene, 0) << "scaled";
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+}
+
+// BlendSub of a texture graph into a target the device cannot draw into leaves the target as it
+// was, as every other drawing through the device does there.
+TEST_F(Direct3DTest, SubtractingIntoATargetTheDeviceCannotUseLeavesItAsItWas) {
+  g_graphSystem.settings.systemMemory = 1;
+  const int target = CreateGraph(64, 48, 0, 0);
+  g_graphSystem.settings.systemMemory = 0;
+  ASSERT_NE(target, -1);
+  graphs_.push_back(target);
+  ASSERT_EQ(FillGraphColor(target, 200, 150, 100, 255), 0);
+  const int textured = GraphOf(RandomPicture(20, 20, false), 1);
+  ASSERT_NE(textured, -1);
+  ASSERT_EQ(SetDrawTarget(target), 0);
+  ASSERT_EQ(g_draw3D.targetUnusable, 1);
+  SetBlendMode(BlendSub, 128);
+  PutGraph(10, 10, textured, 0);
+  SetBlendMode(BlendNone, 0);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  const Surface2D* piece = GraphPiece(target);
+  const SurfacePixels pixels = ReadSurface(GraphSurfaceData(target)->surface);
+  const std::uint32_t fill = pixels(piece->sourceX + 60, piece->sourceY + 40);
+  EXPECT_EQ(pixels(piece->sourceX + 15, piece->sourceY + 15), fill);
 }
 
 // The display rebuilt under the graphs: the device and the textures come back with the same

@@ -363,6 +363,8 @@ TEST_F(DeviceApply, AlphaFlagsAndBlendModeGiveTestAndBlendStates) {
       {0, 0, 0, 0, 0, 0, 0, 0, 0},
       {0, 1, 0, 0, 0, 0, 1, BLEND_SRCALPHA, BLEND_INVSRCALPHA},  // the channel blends alone
       {1, 0, 0, 1, 128, 5, 0, 0, 0},
+      {1, 1, 0, 0, 0, 0, 1, BLEND_SRCALPHA, BLEND_INVSRCALPHA},  // the channel drops the test
+      {1, 1, 2, 0, 0, 0, 1, BLEND_SRCALPHA, BLEND_ONE},
       {0, 0, 2, 0, 0, 0, 1, BLEND_SRCALPHA, BLEND_ONE},
       {0, 1, 3, 0, 0, 0, 1, BLEND_INVDESTCOLOR, BLEND_ZERO},
       {1, 0, 4, 1, 128, 5, 1, BLEND_ZERO, BLEND_SRCCOLOR},
