@@ -133,10 +133,16 @@ void SpanPixels(const BlitJob& request) {
   const BlitJob job = request;
   const BlitChannels ch = Layout::Channels(job);
   const PictureWalk& picture = job.picture;
-  std::int64_t u = picture.u, v = picture.v;
-  for (int x = 0; x < job.width; ++x, u += picture.dudx, v += picture.dvdx) {
+  // Stepped with the wrap-around of unsigned arithmetic: on a thin triangle one step may cross
+  // most of the 64-bit range, and the position after the span's last pixel may lie beyond it.
+  // Positions at the span's pixels are inside the triangle and never wrap.
+  std::uint64_t u = static_cast<std::uint64_t>(picture.u), v = static_cast<std::uint64_t>(picture.v);
+  const std::uint64_t dudx = static_cast<std::uint64_t>(picture.dudx);
+  const std::uint64_t dvdx = static_cast<std::uint64_t>(picture.dvdx);
+  for (int x = 0; x < job.width; ++x, u += dudx, v += dvdx) {
     int column = 0, row = 0;
-    if (SampleInPicture(u, v, picture.width, picture.height, &column, &row))
+    if (SampleInPicture(static_cast<std::int64_t>(u), static_cast<std::int64_t>(v), picture.width,
+                        picture.height, &column, &row))
       BlitPixel<Layout, Mode, Alpha, Bright, Keyed>(ch, job, RowOf<Alpha>(job, 0, row), x, column);
   }
 }

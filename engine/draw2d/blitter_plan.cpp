@@ -111,6 +111,30 @@ int ClampToInt(double v, std::int64_t low, std::int64_t high) {
 
 bool InHalfOpen(int v, int low, int high) { return v >= low && v < high; }
 
+// Whether some point of the segment from (x1, y1) to (x2, y2) lies in the area, its right and
+// bottom edges excluded: the part t of the way along it that is inside, cut axis by axis.
+bool SegmentMeetsArea(const PixelRect& area, int x1, int y1, int x2, int y2) {
+  struct Bound {
+    double t;
+    bool open;
+  };
+  Bound low{0, false}, high{1, false};
+  // p + t * d within [from, to): entered at from and left at to, or the other way for d < 0.
+  const auto cut = [&](std::int64_t p, std::int64_t d, int from, int to) {
+    if (d == 0) return p >= from && p < to;
+    Bound enter{static_cast<double>(from - p) / static_cast<double>(d), false};
+    Bound leave{static_cast<double>(to - p) / static_cast<double>(d), true};
+    if (d < 0) std::swap(enter, leave);
+    if (enter.t > low.t || (enter.t == low.t && enter.open)) low = enter;
+    if (leave.t < high.t || (leave.t == high.t && leave.open)) high = leave;
+    return true;
+  };
+  if (!cut(x1, std::int64_t{x2} - x1, area.left, area.right) ||
+      !cut(y1, std::int64_t{y2} - y1, area.top, area.bottom))
+    return false;
+  return low.t < high.t || (low.t == high.t && !low.open && !high.open);
+}
+
 }  // namespace
 
 bool PlanGraphBlit(const PixelRect& area, int x, int y, int sourceX, int sourceY, int width,
@@ -210,6 +234,8 @@ bool PlanLine(const PixelRect& area, int x1, int y1, int x2, int y2, LinePlan* p
   if (std::max(x1, x2) < area.left || std::min(x1, x2) >= area.right ||
       std::max(y1, y2) < area.top || std::min(y1, y2) >= area.bottom)
     return false;
+  // A line whose box meets the area may still pass it by: clipping would pull its start in.
+  if (!SegmentMeetsArea(area, x1, y1, x2, y2)) return false;
 
   const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
   const LineEquation line{double(x1), double(y1), dx != 0 ? dy / dx : 0.0, dy != 0 ? dx / dy : 0.0};

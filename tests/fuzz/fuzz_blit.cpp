@@ -122,7 +122,7 @@ std::int64_t MappedPixel(std::int64_t j, std::int64_t size, int graphSize, bool 
 
 constexpr std::int64_t kMaxSourcePixels = 1 << 20;
 
-enum Member { kGraph, kExtend, kBox, kLine };
+enum Member { kGraph, kExtend, kModi, kBox, kLine };
 
 }  // namespace
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool built = (BuildProductTable(), true);
   (void)built;
   FuzzInput in(data, size);
-  const int member = in.Below(4);
+  const int member = in.Below(5);
   const ColorFormat format = MakeFormat(in);
   BlitFormat blit;
   ComputeBlitFormat(&format, &blit);
@@ -166,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GraphBlitPlan graphPlan{};
   ExtendBlitPlan extendPlan{};
   LinePlan linePlan{};
+  ModiBlitPlan modiPlan{};
   bool planned = false;
   switch (member) {
     case kGraph: {
@@ -204,6 +205,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   (extendPlan.mirrorY ? sourceRect.bottom - 1 : sourceRect.top));
       }
       break;
+    case kModi: {
+      const CornerPoint corners[4] = {{x1, y1}, {x2, y2}, {Coordinate(in), Coordinate(in)},
+                                      {Coordinate(in), Coordinate(in)}};
+      // Now and then the largest picture the walk takes.
+      if (in.Below(8) == 0) graphW = graphH = kTrianglePictureLimit - 1;
+      planned = PlanModiBlit(area, corners, graphW, graphH, &modiPlan);
+      dest = modiPlan.dest;
+      sourceRect = {0, 0, graphW, graphH};
+      if (planned) FuzzCheck(modiPlan.triangleCount >= 1 && modiPlan.triangleCount <= 2);
+      break;
+    }
     case kBox:
       planned = PlanFillBox(area, x1, y1, x2, y2, &dest);
       break;
@@ -224,8 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!planned) return 0;
   FuzzCheck(NonEmpty(dest) && Inside(dest, area) && Inside(dest, target));
-  const bool hasSource = member == kGraph || member == kExtend;
-  if (hasSource && std::int64_t{Width(sourceRect)} * Height(sourceRect) > kMaxSourcePixels)
+  const bool hasSource = member == kGraph || member == kExtend || member == kModi;
+  // A four-corner picture too large to hold is one row standing for every row (pitch 0).
+  const bool oneRow =
+      member == kModi && std::int64_t{Width(sourceRect)} * Height(sourceRect) > kMaxSourcePixels;
+  if (hasSource && !oneRow &&
+      std::int64_t{Width(sourceRect)} * Height(sourceRect) > kMaxSourcePixels)
     return 0;
   if (bpp < 1 || bpp > 4) return 0;
 
@@ -245,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BlitPixels readPixels = readCopy ? readPicture.Pixels() : destPixels;
 
   const int sourceW = hasSource ? Width(sourceRect) : 1,
-            sourceH = hasSource ? Height(sourceRect) : 1;
+            sourceH = hasSource && !oneRow ? Height(sourceRect) : 1;
   GuardedPicture source(sourceW, sourceH, bpp, bottomUp);
   GuardedPicture alpha(sourceW, sourceH, 1, bottomUp);
   // A plain copy gets pixels that name their own place, when the layout holds enough bits.
@@ -261,6 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::uint8_t* alphaPixels = withAlpha ? alpha.At(0, 0) : nullptr;
+  const BlitPixels sourcePixels =
+      oneRow ? BlitPixels{source.At(0, 0), 0} : source.Pixels();
+  const std::ptrdiff_t alphaPitch = oneRow ? 0 : alpha.Pitch();
 
   switch (member) {
     case kGraph:
@@ -270,6 +289,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kExtend:
       RunExtendBlit(blit, blend, transparent, key, extendPlan, destPixels, readPixels,
                     source.Pixels(), alphaPixels, alpha.Pitch());
+      break;
+    case kModi:
+      RunModiBlit(blit, blend, transparent, key, modiPlan, destPixels, readPixels, sourcePixels,
+                  alphaPixels, alphaPitch);
       break;
     case kBox:
       RunFillBox(blit, blend, color, rawColor, dest, destPixels, readPixels);
@@ -305,7 +328,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A plain copy (drawn on 16 and 32 bits) shows the mapped source pixels, and reaches every
   // edge of the planned source rectangle.
-  if (plainCopy && blit.bitDepth != 24) {
+  if (plainCopy && blit.bitDepth != 24 && member == kModi) {
+    const std::uint32_t placeMask = (1u << placeBits) - 1;
+    for (int y = dest.top; y < dest.bottom; ++y)
+      for (int x = dest.left; x < dest.right; ++x) {
+        const std::uint32_t p = targetPicture.Get(x, y);
+        if (p == before[std::size_t(y) * targetW + x]) continue;
+        FuzzCheck(static_cast<int>((p >> placeBits) & placeMask) < sourceW &&
+                  static_cast<int>(p & placeMask) < sourceH);
+      }
+  } else if (plainCopy && blit.bitDepth != 24) {
     const std::uint32_t placeMask = (1u << placeBits) - 1;
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (int y = dest.top; y < dest.bottom; ++y) {

@@ -3,6 +3,7 @@
 // and a border of target pixels that must stay as they were.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -529,6 +530,34 @@ TEST_F(BlitterCaseTest, AnUprightQuadReproducesThePicture) {
     }
 }
 
+// A thin, tall quad over the largest picture the walk takes: each step along a span moves the
+// picture position by nearly the whole 64-bit range, and the position after a span's last pixel
+// lies far outside it. The walk must stay defined there (the sanitizers of the host build stop
+// on a signed overflow) and draw only pixels of the picture. Every row of the picture is one and
+// the same row (pitch 0), so that 32767 x 32767 pixels take no memory.
+TEST_F(BlitterCaseTest, ThinTallQuadsOverTheLargestPictureStayInsideThePicture) {
+  constexpr int kSide = kTrianglePictureLimit - 1;
+  const CornerPoint far[3] = {{635, 262}, {-7043952, -16602270}, {2470741, 5821755}};
+  std::vector<std::uint32_t> row(kSide);
+  for (int x = 0; x < kSide; ++x) row[x] = static_cast<std::uint32_t>(x) + 1;
+  // The far corners make the second triangle; the first corner moves.
+  for (const CornerPoint first : {far[0], far[2], CornerPoint{845, 139}}) {
+    const CornerPoint corners[4] = {first, far[0], far[1], far[2]};
+    ModiBlitPlan plan;
+    ASSERT_TRUE(PlanModiBlit({0, 0, 640, 480}, corners, kSide, kSide, &plan));
+    Surface dest(kXrgb8888, 640, 480);
+    RunModiBlit(FormatOf(kXrgb8888), {BlendNone, 0, 0xFFFFFF}, 0, 0, plan,
+                dest.PixelsAt(plan.dest.left, plan.dest.top),
+                dest.PixelsAt(plan.dest.left, plan.dest.top),
+                {reinterpret_cast<std::uint8_t*>(row.data()), 0}, nullptr, 0);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const std::uint32_t p = dest.Get(x, y) & 0xFFFFFF;
+        ASSERT_LE(p, std::uint32_t{kSide}) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(BlitterCaseTest, QuadsWithoutAreaOrOutOfReachDrawNothing) {
   const NamedQuad quads[] = {
       {"all corners equal", {{5, 5}, {5, 5}, {5, 5}, {5, 5}}},
@@ -591,6 +620,13 @@ TEST(BlitterLine, ClipsAtTheAreaEdges) {
   // No end coordinate lies in the area's columns or rows: rejected, though the line crosses it.
   EXPECT_TRUE(LinePixels(area, -3, -3, 20, 20).empty());
   EXPECT_TRUE(LinePixels(area, 12, 0, 15, 9).empty());  // off to the right
+  // Lines that pass by a corner: their boxes meet the area, the lines do not.
+  for (const auto& l : {std::array<int, 4>{12, 8, 8, 12}, {8, 12, 12, 8}, {-2, 1, 1, -2},
+                        {1, -2, -2, 1}, {-1, 9, 1, 11}})
+    EXPECT_TRUE(LinePixels(area, l[0], l[1], l[2], l[3]).empty())
+        << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+  // One that cuts the corner draws the corner pixel.
+  EXPECT_EQ(LinePixels(area, 11, 8, 8, 11), (Pixels{{9, 9}}));
 }
 
 }  // namespace
