@@ -94,6 +94,7 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
   graph->movie = from->movie;
   std::memcpy(graph->fileName, from->fileName, sizeof graph->fileName);
   std::memcpy(graph->folder, from->folder, sizeof graph->folder);
+  graph->nameCut = from->nameCut;
   graph->sourceX = from->sourceX + x;
   graph->sourceY = from->sourceY + y;
   graph->texture = from->texture;
@@ -116,6 +117,9 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
 int RemoveGraph(int handle, int logFlag) {
   GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
+  // Drawing must not go on into the surface released below; the pending drawing is flushed
+  // while the target is still alive.
+  if (g_drawState.drawTarget == handle) DropDrawTarget();
   CloseMovieOfGraph(handle);
   if (graph->texture) {
     for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
@@ -127,8 +131,6 @@ int RemoveGraph(int handle, int logFlag) {
   RemoveHandleRecord(&g_graphTable, handle);
   if (graph->deletionFlag) *graph->deletionFlag = 1;
   FreeTracked(graph);
-  // Drawing must not go on into the released surface.
-  if (g_drawState.drawTarget == handle) DropDrawTarget();
   return 0;
 }
 
@@ -164,11 +166,14 @@ int FillGraphColor(int handle, int red, int green, int blue, int alpha) {
 
 namespace {
 
-void CopyCut(char* dest, std::size_t size, const char* text) {
+// 1 when the text had to be cut to fit.
+int CopyCut(char* dest, std::size_t size, const char* text) {
   std::size_t length = std::strlen(text);
-  if (length >= size) length = size - 1;
+  const int cut = length >= size ? 1 : 0;
+  if (cut) length = size - 1;
   std::memcpy(dest, text, length);
   dest[length] = '\0';
+  return cut;
 }
 
 }  // namespace
@@ -178,8 +183,8 @@ int SetGraphFileName(int handle, const char* fileName) {
   if (!graph) return -1;
   char folder[kFolderBufferSize] = "";
   if (!g_stream.fileAccess.getFolder(folder)) folder[0] = '\0';
-  CopyCut(graph->folder, sizeof graph->folder, folder);
-  CopyCut(graph->fileName, sizeof graph->fileName, fileName ? fileName : "");
+  graph->nameCut = CopyCut(graph->folder, sizeof graph->folder, folder) |
+                   CopyCut(graph->fileName, sizeof graph->fileName, fileName ? fileName : "");
   return 0;
 }
 

@@ -32,6 +32,9 @@ struct GraphData {
   std::int32_t width, height;
   std::int32_t movie;  // HANDLE_MOVIE handle playing into the graph, -1 for none
   std::int32_t lost;   // pixels lost with the display surfaces, waiting for a reload
+  // 1: the file name or folder did not fit its field; the cut name may be another file or
+  // none, so the graph is not reloaded.
+  std::int32_t nameCut;
 };
 
 using GraphTable = HandleTable<GraphData, HANDLE_GRAPH>;

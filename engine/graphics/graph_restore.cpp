@@ -20,9 +20,8 @@
 
 namespace {
 
-// The folder and file name fields a reload accepts.
+// The longest folder a reload accepts.
 constexpr std::size_t kRestoreFolderMax = 128;
-constexpr std::size_t kRestoreFileNameMax = 64;
 
 // The pictures of the graph reloaded last, kept for the next graph of the same file.
 struct LoadedPictures {
@@ -60,8 +59,7 @@ int RestoreGraphs() {
     if (!g_graphTable.slots[slot]) continue;
     GraphData* graph = GetGraphData(HandleOfSlot(&g_graphTable, slot));
     if (!graph || graph->lost != 1 || graph->fileName[0] == '\0') continue;
-    if (std::strlen(graph->folder) > kRestoreFolderMax ||
-        std::strlen(graph->fileName) > kRestoreFileNameMax) {
+    if (graph->nameCut || std::strlen(graph->folder) > kRestoreFolderMax) {
       graph->lost = 0;
       continue;
     }
@@ -111,6 +109,9 @@ int RestoreLostGraph(int handle) {
 }
 
 int RestoreGraphics() {
+  // Movie streams hold surfaces of the DirectDraw object that goes; they are opened again on the
+  // new one at the end.
+  ReleaseAllMovieStreams();
   ReleaseDirect3DForRestore();
   ReleaseScreenSurfaces();
   EndInput();

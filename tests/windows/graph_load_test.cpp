@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -212,6 +213,48 @@ TEST_F(GraphLoadTest, TheRestoreLoadsFromTheRememberedFolderAndComesBack) {
   RestoreGraphs();
   EXPECT_TRUE(Shows(graph, Pattern));
   EXPECT_EQ(CurrentFolder(), start);
+}
+
+// A name or folder that does not fit its field is not reloaded under the cut name, which may
+// be another file or none.
+TEST_F(GraphLoadTest, ANameOrFolderCutToItsFieldIsNotReloaded) {
+  for (const std::size_t length : {63u, 64u, 65u, 200u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".bmp";
+    const std::string cut = name.substr(0, 63);
+    WriteFileBytes(name, Bmp24(3, 2, Pattern));
+    if (cut != name) WriteFileBytes(cut, Bmp24(3, 2, Other));
+    const int graph = LoadGraphFromFileBody(name.c_str());
+    ASSERT_NE(graph, -1);
+    FillGraphColor(graph, 0, 0, 0, 0);
+    GetGraphData(graph)->lost = 1;
+    RestoreGraphs();
+    EXPECT_EQ(GetGraphData(graph)->lost, 0);
+    EXPECT_EQ(Shows(graph, Pattern), length == 63);
+    EXPECT_FALSE(Shows(graph, Other));
+    RemoveGraph(graph, 0);
+    std::remove(name.c_str());
+    std::remove(cut.c_str());
+  }
+
+  // A current folder longer than the folder field.
+  static std::string reported;
+  reported = "C:\\" + std::string(kFolderBufferSize - 5, 'f');
+  const FileAccessFunctions saved = g_stream.fileAccess;
+  g_stream.fileAccess.getFolder = [](char* buffer) {
+    std::memcpy(buffer, reported.c_str(), reported.size() + 1);
+    return static_cast<int>(reported.size());
+  };
+  WriteFileBytes("pic.bmp", Bmp24(3, 2, Pattern));
+  const int graph = LoadGraphFromFileBody("pic.bmp");
+  g_stream.fileAccess = saved;
+  ASSERT_NE(graph, -1);
+  FillGraphColor(graph, 0, 0, 0, 0);
+  GetGraphData(graph)->lost = 1;
+  RestoreGraphs();
+  EXPECT_EQ(GetGraphData(graph)->lost, 0);
+  EXPECT_FALSE(Shows(graph, Pattern));
+  EXPECT_EQ(CountLines(ReadLogLines(), "をロードします"), 1);  // the 63-character name alone
 }
 
 TEST_F(GraphLoadTest, AFileThatWentAwayLeavesTheGraphValid) {
