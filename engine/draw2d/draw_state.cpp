@@ -1,5 +1,6 @@
 #include "draw2d/draw_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -46,8 +47,9 @@ void TargetSize(int* width, int* height, int* x1, int* y1) {
   const int desktopHeight = GetSystemMetrics(SM_CYSCREEN);
   if (top + *height >= desktopHeight) *height = desktopHeight - top;
   if (left + *width >= desktopWidth) *width = desktopWidth - left;
-  if (top < 0) *y1 = -top;
-  if (left < 0) *x1 = -left;
+  // Above or left of the desktop, the region starts no nearer than the desktop's edge.
+  if (top < 0) *y1 = std::max(*y1, -top);
+  if (left < 0) *x1 = std::max(*x1, -left);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ int AddSurface2D(int width, int height, int xInGraph, int yInGraph, int owner,
                  const Surface2D* shared, int sourceX, int sourceY,
                  const SurfaceFormatRequest* request) {
   if (!g_display.directDraw) return WriteLog("Peltoが初期化されていません\n");
+  // The record keeps sizes and positions in 16 signed bits.
+  if (width > kSurface2DSideMax || height > kSurface2DSideMax)
+    return WriteLog("２Ｄグラフィックの大きさが許容量を越えました\n");
   // The table is zero from load: it takes its type and size on first use.
   if (g_surface2D.header.slotCount == 0) ResetHandleTable(&g_surface2D);
   if (g_surface2D.header.count >= HandleSlotCount(HANDLE_SURFACE2D))

@@ -20,6 +20,9 @@ struct Surface2D {
   std::uint32_t surfaceData;  // HANDLE_SURFACEDATA handle of the pixels
 };
 
+// The widest and tallest 2D surface the record's fields hold.
+constexpr int kSurface2DSideMax = 32767;
+
 using Surface2DTable = HandleTable<Surface2D, HANDLE_SURFACE2D>;
 extern Surface2DTable g_surface2D;
 

@@ -180,6 +180,25 @@ TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
   EXPECT_EQ(ReadSurface(g_display.back)(1, 5) & colour, b & colour);
 }
 
+// A window partly above and left of the desktop: the front screen's region starts where the
+// desktop does, or where the caller asked when that lies further in.
+TEST_F(DrawTest, TheFrontScreenRegionKeepsTheCallersEdgesInsideTheDesktop) {
+  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
+  const RECT saved = g_drawState.windowClip;
+  g_drawState.windowClip.left = -30;
+  g_drawState.windowClip.top = -20;
+  struct Case {
+    int x1, y1, left, top;
+  };
+  for (const Case c : {Case{50, 40, 50, 40}, Case{10, 5, 30, 20}, Case{25, 60, 30, 60}}) {
+    ASSERT_EQ(SetDrawRegion(c.x1, c.y1, 200, 150), 0);
+    EXPECT_EQ(g_drawState.drawArea.left, c.left) << c.x1 << "," << c.y1;
+    EXPECT_EQ(g_drawState.drawArea.top, c.top) << c.x1 << "," << c.y1;
+  }
+  g_drawState.windowClip = saved;
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+}
+
 TEST_F(DrawTest, DrawingOnTheFrontScreenLandsInTheClientArea) {
   ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
   const POINT origin = ClientOrigin(window_);

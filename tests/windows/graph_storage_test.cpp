@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bodies.h"
@@ -98,6 +99,23 @@ TEST_F(GraphStorageTest, FailedStorageLeavesNoRecord) {
   EXPECT_EQ(g_graphTable.header.count, 0);
   const std::string log = ReadLogBytes();
   EXPECT_NE(log.find("グラフィックの作成に失敗しました"), std::string::npos);
+}
+
+// A 2D surface keeps its size in 16 signed bits: wider or taller graphs are refused whole.
+TEST_F(GraphStorageTest, TwoDimensionalGraphsBeyondTheirFieldsAreRefused) {
+  const int graphs = g_graphTable.header.count, surfaces = g_surface2D.header.count;
+  for (const auto& size : {std::pair{32768, 2}, std::pair{2, 32768}, std::pair{40000, 1}}) {
+    EXPECT_EQ(CreateGraph(size.first, size.second, 0, 0), -1) << size.first << "x" << size.second;
+    EXPECT_EQ(g_graphTable.header.count, graphs);
+    EXPECT_EQ(g_surface2D.header.count, surfaces);
+  }
+  const std::string log = ReadLogBytes();
+  EXPECT_NE(log.find("２Ｄグラフィックの大きさが許容量を越えました"), std::string::npos);
+  const int largest = CreateGraph(32767, 2, 0, 0);
+  if (largest != -1) {
+    EXPECT_EQ(PieceOf(largest)->width, 32767);
+    RemoveGraph(largest, 0);
+  }
 }
 
 TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
