@@ -111,6 +111,8 @@ int ReleaseAllMovieStreams() {
 
 int ReopenAllMovies() {
   if (g_movieTable.header.slotCount == 0) return 0;
+  // A movie that cannot be opened again stays without streams; the others still get theirs.
+  int result = 0;
   for (int slot = NextHandleSlot(&g_movieTable, 0); slot != -1;
        slot = NextHandleSlot(&g_movieTable, slot + 1)) {
     MovieData* movie = GetMovieData(HandleOfSlot(&g_movieTable, slot));
@@ -118,10 +120,12 @@ int ReopenAllMovies() {
     char fileName[kMovieFileNameSize];
     std::memcpy(fileName, movie->fileName, sizeof fileName);
     if (OpenMovieStreams(movie, g_display.directDraw, fileName, nullptr, nullptr, movie->mode) ==
-        -1)
-      return -1;
+        -1) {
+      result = -1;
+      continue;
+    }
     movie->multiMediaStream->Seek(movie->savedPosition);
     if (movie->playing) movie->multiMediaStream->SetState(STREAMSTATE_RUN);
   }
-  return 0;
+  return result;
 }

@@ -219,6 +219,41 @@ TYPED_TEST(MoviePlayback, ARebuiltDisplayPlaysOnFromTheSavedPosition) {
   EXPECT_EQ(after.back(), kWhite);
 }
 
+// The restore that a full-screen program runs when it is activated again rebuilds the display
+// on a new DirectDraw object: the movies' streams are opened again on that object.
+TYPED_TEST(MoviePlayback, ARestoreReopensTheStreamsOnTheNewDirectDraw) {
+  const int graph = this->LoadMovie();
+  ASSERT_NE(graph, -1);
+  PlayAllMovies();
+  ASSERT_FALSE(this->DrawUntil(graph, [](int c) { return c >= 1; }).empty());
+  MovieData* movie = this->Movie(graph);
+  ASSERT_EQ(RestoreGraphics(), 0);
+  PlayAllMovies();
+  IDirectDraw4* current = nullptr;
+  ASSERT_TRUE(SUCCEEDED(g_display.directDraw->QueryInterface(
+      IID_IDirectDraw4, reinterpret_cast<void**>(&current))));
+  EXPECT_EQ(movie->directDraw4, current);
+  current->Release();
+  const std::vector<int> after = this->DrawUntil(graph, [](int c) { return c == kWhite; });
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), kWhite);
+}
+
+// A movie whose file went away cannot be opened again; the movies after it still are.
+TYPED_TEST(MoviePlayback, AMovieThatCannotBeReopenedLeavesTheOthersPlaying) {
+  ASSERT_TRUE(CopyFileA(TestMoviePath().c_str(), "gone.avi", FALSE));
+  const int gone = LoadGraphCore("gone.avi", 1, 0, 0);
+  ASSERT_NE(gone, -1);
+  this->graphs_.push_back(gone);
+  const int kept = this->LoadMovie();
+  ASSERT_NE(kept, -1);
+  ASSERT_EQ(ReleaseAllMovieStreams(), 0);
+  ASSERT_TRUE(DeleteFileA("gone.avi"));
+  EXPECT_EQ(ReopenAllMovies(), -1);
+  EXPECT_FALSE(MovieStreamsOpen(this->Movie(gone)));
+  EXPECT_TRUE(MovieStreamsOpen(this->Movie(kept)));
+}
+
 TYPED_TEST(MoviePlayback, ClosingAndRemovingReleaseTheMovie) {
   const int first = this->LoadMovie();
   const int second = this->LoadMovie();
