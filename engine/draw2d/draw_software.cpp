@@ -311,8 +311,8 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
     g_drawState.targetSurface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     return 0;
   }
-  RunOnShape(box, true, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
-             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox \n",
+  RunOnShape(box, true, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox ",
+             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox ",
              [&](BlitPixels out, BlitPixels read) {
                RunFillBox(g_display.blitFormat, blend, bright, color, box, out, read);
              });
@@ -327,8 +327,8 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
   const BlitBlend blend = CurrentBlend();
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
   RunOnShape(plan.box, blend.mode != BlendNone,
-             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine \n",
-             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine\n",
+             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine ",
+             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine",
              [&](BlitPixels out, BlitPixels read) {
                RunLine(g_display.blitFormat, blend, bright, color, plan, out, read);
              });

@@ -193,7 +193,7 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   if (slot == -1) {
     slot = FirstFreeFontSlot();
     if (slot == -1)
-      return WriteLogFormat("作成できるフォントハンドル数 %d の限界を超えました\n",
+      return WriteLogFormat("作成できるフォントハンドル数 %d の限界を超えました",
                             kFontSlotCount);
   } else if (slot < 0 || slot >= kFontSlotCount || g_fontTable.slots[slot]) {
     return -1;

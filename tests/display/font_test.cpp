@@ -1,6 +1,8 @@
 // Fonts drawn through their DIB caches into the back screen, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -71,8 +73,14 @@ TEST_F(FontTest, TheFortyFirstFontIsRefusedWithTheLimitMessage) {
     ++made;
   }
   EXPECT_EQ(CreateFontToHandle(nullptr, 8, -1, -1, -1, -1, -1, -1), -1);
-  EXPECT_NE(ReadLogBytes().find("作成できるフォントハンドル数 40 の限界を超えました"),
-            std::string::npos);
+  // One whole line, with no empty line after it.
+  const std::vector<std::string> lines = ReadLogLines();
+  const auto line =
+      std::find(lines.begin(), lines.end(), "T:作成できるフォントハンドル数 40 の限界を超えました");
+  ASSERT_NE(line, lines.end());
+  if (line + 1 != lines.end()) {
+    EXPECT_TRUE(!line[1].empty() && line[1] != "T:") << "an empty line follows";
+  }
 }
 
 // Types 0 and 1 write exactly the text colour (and the edge colour) inside the string's box and
