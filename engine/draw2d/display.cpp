@@ -15,13 +15,9 @@ int QueryScreenSize(int* width, int* height) {
 
 int QueryScreenBitDepth() { return g_display.screenBitDepth ? g_display.screenBitDepth : 16; }
 
+bool ScreenIs8Bit() { return QueryScreenBitDepth() == 8; }
+
 IDirectDraw7* GetDirectDraw() { return g_display.directDraw; }
-IDirectDrawSurface7* GetPrimarySurface() { return g_display.primary; }
-IDirectDrawSurface7* GetBackSurface() { return g_display.back; }
-IDirectDrawSurface7* GetWorkSurface1() { return g_display.workSurface1; }
-IDirectDrawSurface7* GetWorkSurface2() { return g_display.workSurface2; }
-IDirectDrawSurface7* GetTargetSurface() { return g_drawState.targetSurface; }
-const DDPIXELFORMAT* GetScreenPixelFormat() { return &g_display.screenPixelFormat; }
 
 int GetDriverCaps(DDCAPS* caps) {
   if (!g_display.haveDriverCaps) return -1;
@@ -29,14 +25,7 @@ int GetDriverCaps(DDCAPS* caps) {
   return 0;
 }
 
-int GetUseBitBltForCopy() { return g_display.useBitBltForCopy; }
-int GetWaitVerticalBlank() { return g_display.waitVerticalBlank; }
 int GetFullScreenModeSet() { return g_display.fullScreenModeSet; }
-int GetSystemMemoryScreen() { return g_display.systemMemoryScreen; }
-
-int DrawsToPrimaryInWindow() {
-  return g_display.primary && g_drawState.targetSurface == g_display.primary;
-}
 
 int SetWaitVerticalBlank(int flag) {
   g_display.waitVerticalBlank = flag;

@@ -51,6 +51,8 @@ extern DisplayState g_display;
 // Either pointer may be null. Returns 0.
 int QueryScreenSize(int* width, int* height);
 int QueryScreenBitDepth();
+// The screen is 8-bit and paletted: no blending, no smoothing, copies only.
+bool ScreenIs8Bit();
 
 // Set-up and tear-down.
 int InitDisplay();
@@ -73,20 +75,9 @@ int CreateClipper();
 
 // Accessors and settings.
 IDirectDraw7* GetDirectDraw();
-IDirectDrawSurface7* GetPrimarySurface();
-IDirectDrawSurface7* GetBackSurface();
-IDirectDrawSurface7* GetWorkSurface1();
-IDirectDrawSurface7* GetWorkSurface2();
-IDirectDrawSurface7* GetTargetSurface();
-const DDPIXELFORMAT* GetScreenPixelFormat();
 // Copies the driver caps; -1 when the probe has not read them.
 int GetDriverCaps(DDCAPS* caps);
-int GetUseBitBltForCopy();
-int GetWaitVerticalBlank();
 int GetFullScreenModeSet();
-int GetSystemMemoryScreen();
-// Drawing goes straight to the primary in window mode.
-int DrawsToPrimaryInWindow();
 // The overlay format found, when the screen is at least 640 x 400; else null.
 const DDPIXELFORMAT* GetOverlayPixelFormat();
 int SetWaitVerticalBlank(int flag);

@@ -195,7 +195,7 @@ void UseDefaultPaletteColors() {
 }
 
 int SetupPalette() {
-  if (QueryScreenBitDepth() != 8 || g_display.palette || !g_display.primary) return 0;
+  if (!ScreenIs8Bit() || g_display.palette || !g_display.primary) return 0;
   PALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i)
     entries[i] = {kDefaultPalette[i].red, kDefaultPalette[i].green, kDefaultPalette[i].blue, 0};
@@ -212,7 +212,7 @@ int SetupPalette() {
 }
 
 int ResetPalette() {
-  if (QueryScreenBitDepth() != 8) return 0;
+  if (!ScreenIs8Bit()) return 0;
   PALETTEENTRY kept[256] = {};
   const bool haveKept =
       g_display.palette && SUCCEEDED(g_display.palette->GetEntries(0, 0, 256, kept));

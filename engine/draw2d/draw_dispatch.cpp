@@ -39,7 +39,7 @@ bool ScreenSizedAtLeast(const PixelRect& rect) {
 // Per-pixel work is needed for blending, brightness and an alpha plane; BlendAlpha at 255 with
 // white brightness on an opaque graph is a plain copy.
 bool NeedsSoftware(const SurfaceData* data) {
-  if (g_display.blitFormat.bitDepth == 8) return false;
+  if (ScreenIs8Bit()) return false;
   const DrawingState& state = g_drawState;
   const bool white = state.brightness == 0xFFFFFF;
   if (data->alphaChannel) return true;

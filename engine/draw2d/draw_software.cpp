@@ -167,7 +167,7 @@ template <class Plan>
 int RunScaledMember(const SurfaceData* data, const Plan& plan, const PixelRect& sourceRect,
                     int transparent, const char* const (&messages)[3], SourceRun<Plan> run) {
   const BlitBlend blend = CurrentBlend();
-  const bool readCopy = g_display.blitFormat.bitDepth != 8 && blend.mode != BlendNone &&
+  const bool readCopy = !ScreenIs8Bit() && blend.mode != BlendNone &&
                         (g_drawState.targetInVideoMemory || data->alphaChannel);
   return RunGraphMember(data, plan.dest, sourceRect, readCopy, messages,
                         [&](BlitPixels target, BlitPixels read, BlitPixels source) {
@@ -302,7 +302,7 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
   PixelRect box{};
   if (!PlanFillBox(CurrentDrawArea(), x1, y1, x2, y2, &box)) return 0;
-  if (blend.mode == BlendNone || g_display.blitFormat.bitDepth == 8 ||
+  if (blend.mode == BlendNone || ScreenIs8Bit() ||
       (blend.mode == BlendAlpha && blend.param == 255)) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;

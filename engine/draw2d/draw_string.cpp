@@ -84,7 +84,7 @@ int DrawString2D(int x, int y, const char* text, std::uint32_t color, std::uint3
   if (font.textureCache) return DrawString3D(x, y, text, color, edgeColor);
   if (!g_display.directDraw || !g_drawState.targetSurface || !text) return -1;
   FlushDrawing3DBefore2D();
-  const bool plain = g_drawState.blendMode == BlendNone || g_display.blitFormat.bitDepth == 8;
+  const bool plain = g_drawState.blendMode == BlendNone || ScreenIs8Bit();
   if (plain && !font.antialiased) return DrawStraight(x, y, text, color, edgeColor, font);
   return DrawThroughWorkSurface(x, y, text, color, edgeColor, font);
 }

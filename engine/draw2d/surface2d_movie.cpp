@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "draw2d/display.h"
 #include "draw2d/surface2d.h"
 #include "graphics/movie_data.h"
 
@@ -39,7 +40,7 @@ int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
   const int height = std::min<int>(piece->height, movie->height - graph->sourceY);
   if (width <= 0 || height <= 0) return 0;
   RECT area{piece->sourceX, piece->sourceY, piece->sourceX + width, piece->sourceY + height};
-  if (g_screenColorFormat.ColorBitDepth == 8 && movie->frameFormat.ColorBitDepth != 8)
+  if (ScreenIs8Bit() && movie->frameFormat.ColorBitDepth != 8)
     return CopyThroughGdi(movie, data->surface, area, graph);
 
   DDSURFACEDESC2 frame{};

@@ -109,7 +109,7 @@ int WriteImageToSurface2D(const GraphImage* image, const GraphImage* alphaImage,
   const int surfaceX = piece->sourceX + x;
   const int surfaceY = piece->sourceY + y;
 
-  if (g_screenColorFormat.ColorBitDepth == 8) {
+  if (ScreenIs8Bit()) {
     if (WriteThroughGdi(image, r, data->surface, surfaceX, surfaceY) == -1) return -1;
     SetSurfaceDataColorKey(dataHandle);
     return 0;

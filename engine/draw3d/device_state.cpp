@@ -24,7 +24,7 @@ void InitDeviceRecord(Device3D* device, void* platformDevice, void* target) {
 }
 
 bool DeviceUsable3D(const Device3D* device) {
-  return g_draw3D.pathOn && device != nullptr && device->inUse && device->device != nullptr;
+  return Direct3DPathOn() && device != nullptr && device->inUse && device->device != nullptr;
 }
 
 Device3D* CurrentDevice3D() {

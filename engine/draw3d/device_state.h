@@ -153,6 +153,9 @@ struct Draw3DState {
 
 extern Draw3DState g_draw3D;
 
+// The Direct3D path is on: its object exists. The set-up changes it together with the object.
+inline bool Direct3DPathOn() { return g_draw3D.pathOn != 0; }
+
 // Vertex size and batch limit of a vertex type (0, 1 or 2).
 int VertexSize(int type);
 int VertexLimit(int type);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "draw2d/color_format.h"
+#include "draw3d/device_state.h"
 #include "graphics/surface_data.h"
 
 // Texture format slots.
@@ -48,6 +49,10 @@ struct Direct3DContext {
 };
 
 extern Direct3DContext g_d3d;
+
+// Takes the Direct3D object (null to drop it, after it was released) and turns the path on or
+// off with it.
+void SetDirect3DObject(IDirect3D7* object);
 
 // The slot a texture of this request is made in, after the request's normalisation.
 int TextureFormatSlotFor(const SurfaceFormatRequest* request);

@@ -64,7 +64,7 @@ int AttachZBuffer() {
 }  // namespace
 
 int CreateDevice3D(IDirectDrawSurface7* surface) {
-  if (!g_d3d.object) return -1;
+  if (!Direct3DPathOn()) return -1;
   int slot = 0;
   while (slot < kDevice3DSlots && g_draw3D.devices[slot].inUse) ++slot;
   if (slot == kDevice3DSlots) return -1;
@@ -94,7 +94,7 @@ int CreateDevice3D(IDirectDrawSurface7* surface) {
 }
 
 int RecreateDevice3D(int slot) {
-  if (slot < 0 || slot >= kDevice3DSlots || !g_d3d.object) return -1;
+  if (slot < 0 || slot >= kDevice3DSlots  || !Direct3DPathOn()) return -1;
   Device3D& record = g_draw3D.devices[slot];
   if (record.device) return 0;
   IDirect3DDevice7* device =
@@ -145,7 +145,7 @@ int DeleteAllDevices3D() {
 }
 
 int CreateZBuffer() {
-  if (!g_d3d.object) {
+  if (!Direct3DPathOn()) {
     g_d3d.useZBuffer = 1;
     return 0;
   }
@@ -189,7 +189,7 @@ int FlushDrawing3D() {
 }
 
 int EndDirect3D() {
-  if (!g_d3d.object) return -1;
+  if (!Direct3DPathOn()) return -1;
   WriteLog("Direct3D 関連の終了処理を行います\n");
   if (Device3D* device = CurrentDevice3D()) EndScene3D(device);
   g_draw3D.endSceneAfterDraw = 0;
@@ -198,8 +198,7 @@ int EndDirect3D() {
   ReleaseZBuffer();
   DeleteAllDevices3D();
   g_d3d.object->Release();
-  g_d3d.object = nullptr;
-  g_draw3D.pathOn = 0;
+  SetDirect3DObject(nullptr);
   WriteLog("Direct3D 関連の終了処理は正常に終了しました\n");
   g_d3d.setUp = 0;
   return 0;
@@ -217,13 +216,12 @@ int ReleaseDirect3DForRestore() {
     WriteLog("Ｄｉｒｅｃｔ３Ｄデバイスを削除しました\n");
   }
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを解放します\n");
-  if (!g_d3d.object) {
+  if (!Direct3DPathOn()) {
     WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトは既に解放されています\n");
     return 0;
   }
   g_d3d.object->Release();
-  g_d3d.object = nullptr;
-  g_draw3D.pathOn = 0;
+  SetDirect3DObject(nullptr);
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを解放しました\n");
   return 0;
 }
@@ -231,7 +229,7 @@ int ReleaseDirect3DForRestore() {
 int RestoreDirect3D() {
   if (!g_d3d.setUp) return 0;
   WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトを取得します\n");
-  if (g_d3d.object) {
+  if (Direct3DPathOn()) {
     WriteLog("Ｄｉｒｅｃｔ３Ｄオブジェクトは既に取得されていますn");
     return 0;
   }
@@ -245,7 +243,7 @@ int RestoreDirect3D() {
 }
 
 int RestoreLostTextures() {
-  if (!g_d3d.object) return 0;
+  if (!Direct3DPathOn()) return 0;
   ForEachTextureRecord([](int handle) { RestoreSurfaceData(handle); });
   return 0;
 }

@@ -141,8 +141,7 @@ void LogTextureFormats() {
 
 void ReleaseObject() {
   if (g_d3d.object) g_d3d.object->Release();
-  g_d3d.object = nullptr;
-  g_draw3D.pathOn = 0;
+  SetDirect3DObject(nullptr);
 }
 
 int FailAfterDevices() {
@@ -158,16 +157,20 @@ int QueryDirect3DObject() {
   IDirect3D7* object = nullptr;
   if (!g_display.directDraw || FAILED(g_display.directDraw->QueryInterface(
                                    IID_IDirect3D7, reinterpret_cast<void**>(&object)))) {
-    g_d3d.object = nullptr;
+    SetDirect3DObject(nullptr);
     return WriteLog("Direct3Dオブジェクトの作成に失敗しました\n");
   }
-  g_d3d.object = object;
-  g_draw3D.pathOn = 1;
+  SetDirect3DObject(object);
   return 0;
 }
 
+void SetDirect3DObject(IDirect3D7* object) {
+  g_d3d.object = object;
+  g_draw3D.pathOn = object != nullptr;
+}
+
 int InitDirect3D() {
-  if (g_d3d.object) return -1;
+  if (Direct3DPathOn()) return -1;
   WriteLog("Direct3D 関連の初期化を行います\n");
   const int useZBuffer = g_d3d.useZBuffer;
   std::memset(&g_d3d, 0, sizeof g_d3d);
@@ -248,7 +251,7 @@ int TextureFormatSlotFor(const SurfaceFormatRequest* request) {
 }
 
 int CreateTextureSurface(SurfaceData* data) {
-  if (!g_d3d.object || !g_display.directDraw) return -1;
+  if (!Direct3DPathOn() || !g_display.directDraw) return -1;
   const SurfaceFormatRequest request{data->texture,      data->alphaChannel, data->drawable,
                                      data->systemMemory, data->alphaTest,    data->colorBitDepth};
   const int slot = TextureFormatSlotFor(&request);

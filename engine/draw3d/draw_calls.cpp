@@ -298,7 +298,7 @@ int ApplyGraphDrawState(const Surface3DData* piece, int transparent, int integer
 }
 
 int PutGraph3D(float x, float y, int graph, int transparent, int integer) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record) return -1;
@@ -320,7 +320,7 @@ int PutGraph3D(float x, float y, int graph, int transparent, int integer) {
 
 int PutExtendGraph3D(float x1, float y1, float x2, float y2, int graph, int transparent,
                      int integer) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || record->width == 0 || record->height == 0) return -1;
@@ -349,7 +349,7 @@ int PutExtendGraph3D(float x1, float y1, float x2, float y2, int graph, int tran
 
 int PutModiGraph3D(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                    float y4, int graph, int transparent) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return 0;
   if (g_draw3D.devices[g_draw3D.current].blendGraphTexture)
     return PutModiGraphInt3D(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
@@ -376,7 +376,7 @@ int PutModiGraph3D(float x1, float y1, float x2, float y2, float x3, float y3, f
 
 int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
                       int transparent) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return 0;
   if (x1 == x3 && x2 == x4 && y1 == y2 && y3 == y4)
     return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x4),
@@ -415,7 +415,7 @@ int PutModiGraphInt3D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
 }
 
 int PutFillBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
   const RECT& a = g_drawState.drawArea;
   const int left = std::max<int>(std::min(x1, x2), a.left);
@@ -443,7 +443,7 @@ int PutFillBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
 }
 
 int PutLineBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
-  if (!g_draw3D.pathOn) return -1;
+  if (!Direct3DPathOn()) return -1;
   Device3D* device = CurrentDevice3D();
   if (!device) return -1;
   FlushVertices(device);

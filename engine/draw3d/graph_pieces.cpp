@@ -59,7 +59,7 @@ void SetSideFlags(const GraphData* graph) {
 int AddSurface3DData(int textureWidth, int textureHeight, int destX, int destY, int width,
                      int height, int srcX, int srcY, int owner, const Surface3DData* source,
                      int texX, int texY, const SurfaceFormatRequest* request) {
-  if (!g_d3d.object) return RefuseWithoutDevice();
+  if (!Direct3DPathOn()) return RefuseWithoutDevice();
   EnsureTable();
   if (g_surface3D.header.count >= HandleSlotCount(HANDLE_TEXTURE))
     return WriteLog("３Ｄグラフィックの数が許容量を越えました。\n");
@@ -136,7 +136,7 @@ int RestoreGraphPieces(const GraphData* graph) {
 }
 
 int CreateGraphPieces(GraphData* graph) {
-  if (!g_d3d.object) return RefuseWithoutDevice();
+  if (!Direct3DPathOn()) return RefuseWithoutDevice();
   // Render targets and forced 32-bit alpha graphs may take textures up to the device's largest.
   const int uncapped = graph->drawable || graph->forced32BitAlpha == 1;
   int screenWidth = 0;

@@ -373,7 +373,7 @@ const ReadBackMethod kReadBackMethods[6] = {
     G_D3D_GetDrawScreenGraphFunction4, nullptr};
 
 int ReadScreenToGraph3D(int x1, int y1, int x2, int y2, int graph, int flag) {
-  if (!g_draw3D.pathOn || !g_d3d.object) return -1;
+  if (!Direct3DPathOn()) return -1;
   if (g_draw3D.targetUnusable) return 0;
   const GraphData* record = GetGraphData(graph);
   const Surface3DData* first =

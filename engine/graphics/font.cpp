@@ -187,7 +187,7 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int fontTy
   if (edgeSize > 0) fontType |= kFontEdgeBit;
   if (edgeSize == -1) edgeSize = 1;
   if (charSetIndex < 0 || charSetIndex > 2) charSetIndex = DefaultCharSetIndex();
-  if (g_screenColorFormat.ColorBitDepth == 8) fontType &= ~kFontAntialiasBit;
+  if (ScreenIs8Bit()) fontType &= ~kFontAntialiasBit;
   fontType &= 3;
 
   if (slot == -1) {

@@ -14,7 +14,7 @@ namespace {
 // The type a font made from the settings ends up with: 8-bit screens draw no smoothed text.
 int EffectiveDefaultType() {
   int type = g_graphSystem.defaultFontType & 3;
-  if (g_screenColorFormat.ColorBitDepth == 8) type &= ~kFontAntialiasBit;
+  if (ScreenIs8Bit()) type &= ~kFontAntialiasBit;
   return type;
 }
 

@@ -30,8 +30,8 @@ int StartGraphSystem() {
 
   g_graphSystem.initialised = 1;
   // The display set-up has usually brought Direct3D up just before; then it is in use as it is.
-  if (!g_d3d.object && !g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
-  g_graphSystem.drawing3D = g_d3d.setUp && g_d3d.object;
+  if (!Direct3DPathOn() && !g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
+  g_graphSystem.drawing3D = g_d3d.setUp && Direct3DPathOn();
   WriteLog(g_graphSystem.drawing3D ? "３Ｄグラフィック描画機能を使用します\n"
                                    : "３Ｄグラフィック描画機能は使用しません\n");
 

@@ -175,7 +175,7 @@ SurfaceData* GetSurfaceData(int handle) { return GetHandleRecord(&g_surfaceData,
 // The key holds the colour bits only: the byte above a 32-bit pixel's channels is not part of
 // its colour, and a key carrying it would not match pixels whose spare bits differ.
 std::uint32_t SurfaceDataScreenKey(const SurfaceData* data) {
-  if (QueryScreenBitDepth() == 8) return 0;
+  if (ScreenIs8Bit()) return 0;
   const ColorFormat& f = g_screenColorFormat;
   const std::uint32_t c = data->colorKey;
   return MakeColorInFormat(&f, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) &
@@ -217,7 +217,7 @@ int SetSurfaceDataZBuffer(int handle, int wanted) {
     desc.dwHeight = data->height;
     desc.ddpfPixelFormat = g_d3d.zBufferFormat;  // found by the Direct3D set-up
     IDirectDrawSurface7* zBuffer = nullptr;
-    if (!g_d3d.object || FAILED(g_display.directDraw->CreateSurface(&desc, &zBuffer, nullptr)))
+    if (!Direct3DPathOn() || FAILED(g_display.directDraw->CreateSurface(&desc, &zBuffer, nullptr)))
       return WriteLog("Ｚバッファの作成に失敗しました\n");
     if (FAILED(data->surface->AddAttachedSurface(zBuffer))) {
       zBuffer->Release();
