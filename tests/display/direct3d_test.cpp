@@ -73,6 +73,14 @@ class Direct3DTest : public With3D<DrawTest> {
     if (WriteImageToGraph(&image, nullptr, 0, 0, graph, 0) == -1) return -1;
     return graph;
   }
+  // A blank graph made while one creation setting (drawable, systemMemory) is on.
+  int MadeWith(int GraphSettings::*setting, int width, int height, int texture) {
+    g_graphSystem.settings.*setting = 1;
+    const int graph = CreateGraph(width, height, texture, 0);
+    g_graphSystem.settings.*setting = 0;
+    if (graph != -1) graphs_.push_back(graph);
+    return graph;
+  }
   // The same screen pattern under both drawings.
   void PaintBackground() {
     std::mt19937 pattern(99);
@@ -413,11 +421,8 @@ TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
 // Drawing follows the draw target: into a texture graph made as a render target, then back to
 // the screen.
 TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
-  g_graphSystem.settings.drawable = 1;
-  const int target = CreateGraph(64, 64, 1, 0);
-  g_graphSystem.settings.drawable = 0;
+  const int target = MadeWith(&GraphSettings::drawable, 64, 64, 1);
   ASSERT_NE(target, -1);
-  graphs_.push_back(target);
   ASSERT_EQ(GetGraphData(target)->texture, 1);
   ASSERT_EQ(SetDrawTarget(target), 0);
   ASSERT_EQ(ClearTarget(), 0);
@@ -437,11 +442,8 @@ TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
 // A render target the device refuses fails the draw target on the device's side and leaves it
 // unusable there, so that nothing is drawn through the device into the wrong surface.
 TEST_F(Direct3DTest, ARenderTargetTheDeviceRefusesIsMarkedUnusable) {
-  g_graphSystem.settings.drawable = 1;
-  const int target = CreateGraph(32, 32, 1, 0);
-  g_graphSystem.settings.drawable = 0;
+  const int target = MadeWith(&GraphSettings::drawable, 32, 32, 1);
   ASSERT_NE(target, -1);
-  graphs_.push_back(target);
   Device3DOps refusing = *g_draw3D.ops;
   refusing.setRenderTarget = [](void*, void*) { return -1; };
   const Device3DOps* real = g_draw3D.ops;
@@ -472,11 +474,8 @@ TEST_F(Direct3DTest, FrontScreenDrawsThatDrawNothingEndTheirScene) {
 // BlendSub of a texture graph into a target the device cannot draw into leaves the target as it
 // was, as every other drawing through the device does there.
 TEST_F(Direct3DTest, SubtractingIntoATargetTheDeviceCannotUseLeavesItAsItWas) {
-  g_graphSystem.settings.systemMemory = 1;
-  const int target = CreateGraph(64, 48, 0, 0);
-  g_graphSystem.settings.systemMemory = 0;
+  const int target = MadeWith(&GraphSettings::systemMemory, 64, 48, 0);
   ASSERT_NE(target, -1);
-  graphs_.push_back(target);
   ASSERT_EQ(FillGraphColor(target, 200, 150, 100, 255), 0);
   const int textured = GraphOf(RandomPicture(20, 20, false), 1);
   ASSERT_NE(textured, -1);
