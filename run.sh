@@ -3,6 +3,8 @@
 # viewer, vorrel.exe, from its folder in the build tree, beside its "data" folder.
 # With a display ($DISPLAY) the viewer simply runs there. Without one it runs on a virtual
 # display: the mouse visits a few places, a screenshot is saved at each, and Escape ends it.
+# The virtual display, its silent audio device and the Wine server with its services end with
+# the run, unless a test run of the same tree had them running already.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -19,6 +21,16 @@ fi
 
 build=$root/build/win64
 source "$root/tests/viewer/lib.sh"
+# lib.sh runs programs on the 24-bit virtual screen of the tree's tests (PELTO_SCREEN_DEPTH).
+state=wine-$PELTO_SCREEN_DEPTH
+started_state=1
+pid=$(cat "$build/$state/xvfb.pid" 2>/dev/null || true)
+[ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && started_state=0
+end_run() {
+  cleanup
+  if [ "$started_state" = 1 ]; then "$root/cmake/wine-stop.sh" "$build" "$state"; fi
+}
+trap end_run EXIT
 shots=$app/screenshots
 mkdir -p "$shots"
 
@@ -39,6 +51,12 @@ sleep 0.5
 shot "$shots/vorrel-loading.png"
 xdotool mouseup 1
 echo "scene button held: $shots/vorrel-loading.png"
+# Let go, the viewer reads the scene once more and looks at the keys again only after that.
+for _ in $(seq 120); do
+  shot "$work/shot.png"
+  is_loading_screen "$work/shot.png" || break
+  sleep 0.5
+done
 
 focus_client
 press_key Escape

@@ -18,6 +18,7 @@ done
 
 passed=0
 failed=0
+repeated=()
 for preset in host win64; do
   echo "== test $preset"
   log=build/$preset/ctest.log
@@ -32,11 +33,21 @@ for preset in host win64; do
     failed=$((failed + 1))
     continue
   fi
+  # A test's first run is reported with its place in the run ("12/900 Test #12: ..."), a repeat
+  # without it: a repeat that passed is a test that failed once. It counts as passed and is
+  # named below, so that a fault that comes and goes does not hide behind the repeat.
+  while read -r name; do
+    [ -n "$name" ] && repeated+=("$preset: $name")
+  done < <(sed -nE 's/^ +Test +#[0-9]+: ([^ ]+) [ .]*Passed.*/\1/p' "$log" | sort -u)
   bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
   total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
   passed=$((passed + total - bad))
   failed=$((failed + bad))
 done
 
+if [ "${#repeated[@]}" -gt 0 ]; then
+  echo "== passed only on the repeat (the first run's output is in build/<preset>/ctest.log):"
+  printf '  %s\n' "${repeated[@]}"
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

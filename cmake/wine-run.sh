@@ -8,8 +8,14 @@
 # Programs on a virtual display also get a silent audio device: a PulseAudio null sink kept for
 # the tree, which runs in real time and needs no hardware. PELTO_NO_AUDIO=1 runs a program with
 # no audio device at all.
-set -euo pipefail
+set -eEuo pipefail
 
+# Every way out before the program runs says what failed, in the test's own output: a launcher
+# that ends silently looks like a program that crashed before printing anything.
+say() { echo "wine-run.sh: $*" >&2; }
+trap 'say "\"$BASH_COMMAND\" failed with status $? (line $LINENO) for ${program:-no program}"' ERR
+
+[ $# -ge 1 ] || { say "no program given"; exit 2; }
 program=$1
 root=$(cd "$(dirname "$program")" && pwd)
 while [ "$root" != / ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$root"); done
@@ -30,11 +36,26 @@ mkdir -p "$state"
 exec 9>"$state/lock"
 flock 9
 
+# Whether the process named in a pid file runs. An empty or missing file names none (a bare
+# "kill -0" of an empty or 0 pid would ask about this whole process group and succeed).
+running() {
+  local pid
+  pid=$(cat "$1" 2>/dev/null || true)
+  [[ "$pid" =~ ^[1-9][0-9]*$ ]] && kill -0 "$pid" 2>/dev/null
+}
+
+# Files read outside the lock (use_display in tests/viewer/lib.sh) are written whole, by rename,
+# so a reader never finds one empty or half written.
+write_file() {
+  printf '%s\n' "$2" >"$1.new"
+  mv -f "$1.new" "$1"
+}
+
 virtual_display=0
 if [ -z "${DISPLAY:-}" ]; then
   virtual_display=1
-  if [ -f "$state/display" ] && [ -e "/tmp/.X11-unix/X$(cut -c2- "$state/display")" ] \
-     && kill -0 "$(cat "$state/xvfb.pid" 2>/dev/null || echo 0)" 2>/dev/null; then
+  if [ -s "$state/display" ] && [ -e "/tmp/.X11-unix/X$(cut -c2- "$state/display")" ] \
+     && running "$state/xvfb.pid"; then
     DISPLAY=$(cat "$state/display")
   else
     # Xvfb picks a free display number itself and writes it once it accepts clients: trees and
@@ -43,15 +64,19 @@ if [ -z "${DISPLAY:-}" ]; then
     rm -f "$state/display"
     : >"$state/display.n"
     setsid Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -r \
-      3>"$state/display.n" 9>&- >/dev/null 2>&1 </dev/null &
-    echo $! >"$state/xvfb.pid"
+      3>"$state/display.n" 9>&- >"$state/xvfb.log" 2>&1 </dev/null &
+    write_file "$state/xvfb.pid" $!
     for _ in $(seq 200); do
       [ "$(wc -l <"$state/display.n")" -ge 1 ] && break
+      running "$state/xvfb.pid" || break
       sleep 0.05
     done
     n=$(head -n 1 "$state/display.n")
-    [ -n "$n" ] || { echo "wine-run.sh: the virtual display did not start" >&2; exit 1; }
-    echo ":$n" >"$state/display"
+    if [ -z "$n" ] || ! running "$state/xvfb.pid"; then
+      say "the virtual display did not start: $(tail -n 3 "$state/xvfb.log" | tr '\n' ' ')"
+      exit 1
+    fi
+    write_file "$state/display" ":$n"
     DISPLAY=:$n
   fi
   export DISPLAY
@@ -64,24 +89,35 @@ start_silent_audio() {
   XDG_RUNTIME_DIR=$run HOME=$run setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --disable-shm=yes -L module-null-sink \
     -L "module-native-protocol-unix auth-anonymous=1" -L module-always-sink \
-    >"$run/log" 2>&1 </dev/null &
-  echo $! >"$state/audio.pid"
-  echo "$run" >"$state/audio.dir"
-  for _ in $(seq 100); do [ -S "$run/pulse/native" ] && break; sleep 0.05; done
+    >"$run/log" 2>&1 </dev/null 9>&- &
+  write_file "$state/audio.pid" $!
+  write_file "$state/audio.dir" "$run"
+  for _ in $(seq 100); do
+    [ -S "$run/pulse/native" ] && return 0
+    running "$state/audio.pid" || break
+    sleep 0.05
+  done
+  # The program still runs, without sound: only the sound and movie tests need the device.
+  say "the silent audio device did not start: $(tail -n 3 "$run/log" | tr '\n' ' ')"
 }
 if [ "${PELTO_NO_AUDIO:-0}" = 1 ]; then
   # Wine tries PulseAudio first and then ALSA, which finds no sound card here.
   export PULSE_SERVER=unix:/nonexistent
 elif [ "$virtual_display" = 1 ] && command -v pulseaudio >/dev/null; then
-  if ! { [ -f "$state/audio.dir" ] && [ -S "$(cat "$state/audio.dir")/pulse/native" ] \
-         && kill -0 "$(cat "$state/audio.pid" 2>/dev/null || echo 0)" 2>/dev/null; }; then
+  if ! { [ -s "$state/audio.dir" ] && [ -S "$(cat "$state/audio.dir")/pulse/native" ] \
+         && running "$state/audio.pid"; }; then
     start_silent_audio
   fi
-  export PULSE_SERVER=unix:$(cat "$state/audio.dir")/pulse/native
+  audio_dir=$(cat "$state/audio.dir")
+  export PULSE_SERVER=unix:$audio_dir/pulse/native
 fi
 
+# The prefix is made under the lock, and its making keeps the lock's descriptor: a launcher
+# stopped half-way (a test's time-out) leaves the lock held until what it started has ended,
+# rather than letting the next one make the same prefix at the same time.
 if [ ! -f "$WINEPREFIX/.ready" ]; then
-  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
+  "$WINE" wineboot -i >"$state/wineboot.log" 2>&1 </dev/null ||
+    say "wineboot ended with status $? while making the prefix (see $state/wineboot.log)"
   # Without a window manager, hiding or destroying a visible window blocks for two seconds
   # unless Wine manages the window itself.
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
@@ -91,22 +127,29 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
 fi
 
 # The server and Wine's service processes must start with their streams closed: they outlive
-# the program and would otherwise hold its output pipe open. A second "-p" exits at once.
-if "$SERVER" -p >/dev/null 2>&1 </dev/null; then
-  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+# the program and would otherwise hold its output pipe open. A second "-p" exits at once. Like
+# Xvfb and the audio device they go without the lock's descriptor, which would otherwise keep
+# the lock held for good after a launcher that ended before releasing it.
+if "$SERVER" -p >/dev/null 2>&1 </dev/null 9>&-; then
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || say "Wine's services did not start"
 fi
 
 flock -u 9
+exec 9>&-
 # A process Wine starts on the program's behalf (the desktop process, for one) may outlive it
 # holding its output; when that output is a pipe, its reader would wait for the helper too. The
 # program then writes to a file, which is passed on once it has ended.
 if [ -p /dev/stdout ]; then
   output=$(mktemp)
   status=0
-  "$WINE" "$@" >"$output" 2>&1 9>&- || status=$?
+  "$WINE" "$@" >"$output" 2>&1 || status=$?
   cat "$output"
+  # Wine's own failures to start a program (a missing DLL, a server that went away) print
+  # nothing under WINEDEBUG=-all; the status then is all there is to say.
+  if [ "$status" != 0 ] && [ ! -s "$output" ]; then
+    say "$program ended with status $status without printing anything"
+  fi
   rm -f "$output"
   exit "$status"
 fi
-exec 9>&-
 exec "$WINE" "$@"

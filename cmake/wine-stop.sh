@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Ends what wine-run.sh started for a build tree: the wine servers, and the virtual displays and
-# silent audio devices it made. Usage: wine-stop.sh BUILD_DIR
+# silent audio devices it made. Usage: wine-stop.sh BUILD_DIR [STATE...], where a STATE names
+# one of the tree's folders (wine, wine-24, ...); without any, all of them end.
 set -u
-for state in "$1"/wine "$1"/wine-*; do
+build=$1
+shift
+states=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do states+=("$build/$name"); done
+else
+  states=("$build"/wine "$build"/wine-*)
+fi
+for state in "${states[@]}"; do
   [ -d "$state" ] || continue
   export WINEPREFIX=$state/prefix
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 </dev/null

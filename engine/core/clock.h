@@ -7,7 +7,7 @@
 struct ClockState {
   int usePerformanceCounter;
   std::int64_t performanceFrequency;  // counts per second
-  unsigned int timerPeriod;           // the multimedia timer's smallest period, ms
+  unsigned int timerPeriod;           // the multimedia timer's smallest period, ms, while raised
 };
 
 extern ClockState g_clock;
@@ -17,6 +17,8 @@ std::int64_t GetTimeUs();
 
 // Raises the multimedia timer's resolution and picks the microsecond clock's source.
 int ChooseClock();
+// Ends the raise of the timer's resolution that ChooseClock made, once; the period reads 0 after.
+void EndTimerResolution();
 
 // The platform's clock sources, so the choice can be made against stand-ins.
 struct ClockSources {

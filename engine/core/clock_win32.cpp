@@ -14,7 +14,7 @@ std::int64_t QueryFrequency() {
 unsigned int RaiseTimerResolution() {
   TIMECAPS caps{};
   timeGetDevCaps(&caps, sizeof caps);
-  // Kept for the life of the process; never ended with timeEndPeriod.
+  // Kept until the system ends (EndTimerResolution).
   timeBeginPeriod(caps.wPeriodMin);
   return caps.wPeriodMin;
 }
@@ -38,4 +38,11 @@ std::int64_t GetTimeUs() {
 int ChooseClock() {
   return ChooseClockFrom(
       {QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs, ProcessMessageBody});
+}
+
+void EndTimerResolution() {
+  // A start-up that failed before the clock was chosen raised nothing.
+  if (g_clock.timerPeriod == 0) return;
+  timeEndPeriod(g_clock.timerPeriod);
+  g_clock.timerPeriod = 0;
 }

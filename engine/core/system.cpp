@@ -79,13 +79,26 @@ void ResetWindowState() {
   g_log.midLine = 0;
 }
 
+// Whether a main window of the library's class belongs to another process; this process's own
+// (a second InitSystem without EndSystem) does not count.
+bool AnotherInstanceRuns() {
+  HWND window = nullptr;
+  while ((window = FindWindowExA(nullptr, window, kWindowClassName, nullptr)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return true;
+  }
+  return false;
+}
+
 int InitWindow() {
   ResetWindowState();
   g_window.module = GetModuleHandleA(nullptr);
   g_window.mainThreadId = GetCurrentThreadId();
 
+  // InitSystemBody has looked already; this finds one that started since.
   WriteLog("ソフトの２重起動検査... ");
-  if (FindWindowA(kWindowClassName, nullptr)) {
+  if (AnotherInstanceRuns()) {
     WriteLog("２重起動されています、ソフトを終了します\n");
     ExitProcess(0);
   }
@@ -114,7 +127,12 @@ int InitWindow() {
   if (g_window.title[0] == '\0') std::strcpy(g_window.title, "Pelto");
   WriteLog(g_window.windowMode ? "ウインドウモード起動用のウインドウを作成します\n"
                                : "フルスクリーンモード用のウインドウを作成します\n");
-  if (CreateMainWindow() == -1) return WriteLog("ウインドウの作成に失敗しました\n");
+  if (CreateMainWindow() == -1) {
+    // EndWindow has no window to end: the class goes here, or every later start would fail to
+    // register it.
+    UnregisterClassA(kWindowClassName, g_window.module);
+    return WriteLog("ウインドウの作成に失敗しました\n");
+  }
 
   g_window.closeRequested = 0;
   g_window.destroyed = 0;
@@ -165,6 +183,10 @@ int EndWindow() {
 
 int InitSystemBody() {
   const int notUse3D = g_display.notUse3D;
+
+  // A second instance leaves before it touches anything, the log above all: started in the
+  // running one's folder, resetting the log would empty the running one's.
+  if (AnotherInstanceRuns()) ExitProcess(0);
 
   FillFileAccessFunctions();
   g_stream.fileAccess.getFolder(g_log.startFolder);
@@ -225,6 +247,7 @@ int EndSystemBody() {
   EndInput();
   EndSound();
   EndWindow();
+  EndTimerResolution();
   if (g_window.comInitialised) {
     CoUninitialize();
     WriteLog("ＣＯＭを終了... 完了\n");

@@ -31,6 +31,10 @@ DWORD StyleForMode() {
 
 DWORD ExStyleForMode() { return g_window.windowMode ? kWindowModeExStyle : kFullScreenExStyle; }
 
+// The band the window belongs in. WS_EX_TOPMOST follows the band and moves only with it:
+// SetWindowLongA leaves the bit as it was.
+HWND BandForMode() { return g_window.windowMode ? HWND_NOTOPMOST : HWND_TOPMOST; }
+
 // The window's outer rectangle for the current mode: in window mode the scaled client area grown
 // by the frame and centred on the desktop by the unscaled screen size.
 RECT WindowRectForMode() {
@@ -86,7 +90,7 @@ int ApplyWindowStyle() {
   SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(StyleForMode()));
   if (g_window.windowMode) {
     RECT rect = WindowRectForMode();
-    SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+    SetWindowPos(window, BandForMode(), rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, 0);
     NoteClientRect();
     // A frame wider than the gap to the desktop's edge would push the client area off it.
@@ -95,13 +99,13 @@ int ApplyWindowStyle() {
     if (dx != 0 || dy != 0) {
       OffsetRect(&rect, dx, dy);
       OffsetRect(&g_window.clientRect, dx, dy);
-      SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+      SetWindowPos(window, BandForMode(), rect.left, rect.top, rect.right - rect.left,
                    rect.bottom - rect.top, 0);
     }
     SetMouseCursorVisibleBody(1);
   } else {
     g_window.clientRect = RECT{0, 0, width, height};
-    SetWindowPos(window, HWND_TOP, 0, 0, width, height, SWP_NOREDRAW);
+    SetWindowPos(window, BandForMode(), 0, 0, width, height, SWP_NOREDRAW);
     SetMouseCursorVisibleBody(0);
   }
   WriteLog("完了\n");
@@ -176,6 +180,7 @@ int ChangeWindowModeBody(int windowed) {
 }
 
 int SetWindowTitleTextBody(const char* text) {
+  if (text == nullptr) text = "";
   if (g_window.mainWindow != nullptr) SetWindowTextA(g_window.mainWindow, text);
   std::strncpy(g_window.title, text, sizeof g_window.title - 1);
   g_window.title[sizeof g_window.title - 1] = '\0';

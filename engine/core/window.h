@@ -15,7 +15,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // The first step of drawing and loading bodies: while the application is inactive, messages are
 // processed instead of drawing, and the surfaces are restored once it is active again.
 void WaitWhileInactive();
-// Gives the main window the style, position and cursor of the current mode.
+// Gives the main window the style, position, band and cursor of the current mode: topmost in
+// full screen, among the other windows in window mode.
 int ApplyWindowStyle();
 // Gives the window the size at which its client area is the screen size times the scale.
 int FitWindow();

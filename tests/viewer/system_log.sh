@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and shut-down as the application log tells them, through system_probe.exe (the log
-# on): the system report first, the set-up steps in their order, the memory dump last; closing
-# the window ends the program without EndSystem; a second InitSystem fails and shuts down.
+# on): the system report first, the set-up steps in their order, the memory dump last; a second
+# program started beside a running one leaves without touching its log; closing the window ends
+# the program without EndSystem; a second InitSystem fails and shuts down.
 # Usage: system_log.sh BUILD_DIR
 build=$1
 source "$(dirname "$0")/lib.sh"
@@ -20,12 +21,21 @@ in_order() {
   done
 }
 
-# Escape: EndSystem, exit code 0.
+# A second probe started in the same folder while the first runs ends at once with exit code 0
+# and leaves the first one's log as it was. Then Escape: EndSystem, exit code 0.
 folder=$(make_run_folder escape)
 start probe "$folder" "$probe" run
 use_display
 wait_for_output probe "$folder" started=1
 find_window "Pelto probe"
+cp "$folder/AppLog.txt" "$work/first.log"
+start second "$folder" "$probe" run
+wait_for_exit second "$folder" 60
+[ "$status" = 0 ] || fail "the second probe ended with exit code $status"
+grep -q "started=1" "$folder/second.out" && fail "the second probe started"
+cmp -s "$work/first.log" "$folder/AppLog.txt" ||
+  fail "the second probe changed the first one's log: $(log_text "$folder" | head -n 3)"
+echo "second probe: exit code 0, the first one's log untouched"
 focus_client
 press_key Escape
 wait_for_exit probe "$folder" 30

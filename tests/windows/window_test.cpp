@@ -120,6 +120,40 @@ TEST_F(MainWindowTest, FullScreenStyleIsATopmostPopupOverTheScreen) {
   EXPECT_EQ(g_window.clientRect.right, 640);
 }
 
+TEST_F(MainWindowTest, ANullTitleIsAnEmptyOneBeforeAndAfterTheWindowExists) {
+  ASSERT_EQ(SetWindowTitleTextBody(nullptr), 0);
+  EXPECT_STREQ(g_window.title, "");
+
+  std::strcpy(g_window.title, "Pelto window test");
+  HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(SetWindowTitleTextBody(nullptr), 0);
+  EXPECT_STREQ(g_window.title, "");
+  char caption[64] = "unchanged";
+  GetWindowTextA(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "");
+}
+
+// The change of style moves the window between the bands: topmost in full screen, among the
+// other windows in window mode, whichever mode it was made in.
+TEST_F(MainWindowTest, ChangesOfStyleMoveTheWindowInAndOutOfTheTopmostBand) {
+  for (const int madeWindowed : {0, 1}) {
+    SCOPED_TRACE(madeWindowed ? "made in window mode" : "made in full screen");
+    g_window.windowMode = madeWindowed;
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    for (const int windowed : {1 - madeWindowed, madeWindowed}) {
+      g_window.windowMode = windowed;
+      ASSERT_EQ(ApplyWindowStyle(), 0);
+      EXPECT_EQ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, windowed == 0)
+          << (windowed ? "in window mode" : "in full screen");
+    }
+    DestroyWindow(window);
+    UnregisterClassA(kWindowClassName, g_window.module);
+    g_window.mainWindow = nullptr;
+  }
+}
+
 TEST_F(MainWindowTest, ProcedureRefusesTheScreenSaverAndClosingSetsTheQuitFlag) {
   HWND window = MakeWindow();
   EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 1);
