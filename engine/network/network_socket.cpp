@@ -9,7 +9,7 @@
 #include "graphics/handle.h"
 #include "network/network.h"
 
-NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0};
+NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0, 0};
 NetWorkSocketData g_netWorkSockets[kNetWorkSocketCount];
 
 namespace {
@@ -172,13 +172,18 @@ int StopListenNetWork() {
   closesocket(g_netWork.listenSocket);
   g_netWork.listenSocket = INVALID_SOCKET;
   g_netWork.accepting = 0;
+  g_netWork.acceptPending = 0;
   return 0;
 }
 
 int AcceptNetWork() {
   if (!g_netWork.ready || !g_netWork.accepting) return -1;
   NetWorkSocketData* record = FreeRecord();
-  if (!record) return WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+  if (!record) {
+    // The listener reports no more connections until one is accepted: CloseConnection retries.
+    g_netWork.acceptPending = 1;
+    return WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+  }
 
   sockaddr_in peer{};
   int length = sizeof peer;
@@ -210,7 +215,7 @@ int GetNewAcceptNetWork() {
   return -1;
 }
 
-int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed) {
+int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int autoClose) {
   if (!g_netWork.ready) return -1;
   NetWorkSocketData* record = FreeRecord();
   if (!record) return WriteLog("空きソケットデータがなかったので接続できませんでした\n");
@@ -221,8 +226,7 @@ int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed) {
     return -1;
   }
   record->framed = framed;
-  // A connection the library makes for itself (an HTTP request) is closed by its owner.
-  if (!framed) record->autoClose = 0;
+  record->autoClose = autoClose;
   record->address = address;
   record->port = port;
   // The select makes the socket non-blocking, so the connect returns at once.
@@ -247,7 +251,8 @@ int ConnectNetWork(const unsigned char address[4], int port) {
   if (!address || port < 1 || port > 65535) return -1;
   in_addr peer{};
   std::memcpy(&peer, address, 4);
-  return OpenNetWorkConnection(peer, htons(static_cast<u_short>(port)), g_netWork.plainStream == 0);
+  return OpenNetWorkConnection(peer, htons(static_cast<u_short>(port)), g_netWork.plainStream == 0,
+                               g_netWork.autoClose);
 }
 
 int CloseConnection(int handle) {
@@ -257,8 +262,15 @@ int CloseConnection(int handle) {
   PumpNetWorkMessages(0);
   FlushConnection(record);
   WSAAsyncSelect(record->socket, g_netWork.window, 0, 0);
+  // Events posted before the cancel are handled while the socket still names this record; after
+  // the close, a new socket given the same value would take them for its own.
+  PumpNetWorkMessages(0);
   closesocket(record->socket);
   ReleaseRecord(record);
+  if (g_netWork.acceptPending) {
+    g_netWork.acceptPending = 0;
+    AcceptNetWork();
+  }
   return 0;
 }
 
@@ -269,6 +281,8 @@ int PumpNetWorkMessages(int closeFlag) {
       if (record.inUse && (record.error || (!record.connected && !record.connecting &&
                                             record.closedSeen && record.autoClose)))
         CloseConnection(NetWorkHandleOf(&record));
+      else if (record.inUse && record.receiveMore)
+        ServeReceive(&record);
     }
   }
   MSG message;
@@ -303,8 +317,11 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
       if (error == 0) record->connected = 1;
       break;
     case FD_CLOSE:
-      // What the peer sent before it closed still goes into the ring.
-      if (record->framed && !record->error) ServeReceive(record);
+      // What the peer sent before it closed still goes into the ring, as far as it has room; that
+      // is bounded, since nothing more comes.
+      if (record->framed && !record->error)
+        while (ServeReceive(record) == kFrameMoved) {
+        }
       record->connected = 0;
       record->closedSeen = 0;
       break;
@@ -317,9 +334,10 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
 int EndNetWork() {
   if (!g_netWork.ready) return 0;
   WriteLog("ネットワーク関連の終了処理を行います \n");
+  // Listening stops first, so that no connection is accepted into a record closed already.
+  StopListenNetWork();
   for (NetWorkSocketData& record : g_netWorkSockets)
     if (record.inUse) CloseConnection(NetWorkHandleOf(&record));
-  StopListenNetWork();
   // The window belongs to the thread that brought the network up; from any other, it is asked.
   if (!DestroyWindow(g_netWork.window)) PostMessageA(g_netWork.window, WM_CLOSE, 0, 0);
   // The settings and the check counter outlive the network, so old handles stay refused.
