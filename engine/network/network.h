@@ -45,6 +45,10 @@ int NetWorkSend(int handle, const void* data, int length);
 int GetNetWorkDataLength(int handle);
 int GetNetWorkAcceptState(int handle);
 int AcceptNetWork();
+// Closes a connection; its handle is refused from then on. Bytes NetWorkSend queued that the
+// socket has not taken yet still go out, on the socket's write events and the pumps with the
+// close flag, for up to 10 seconds (EndNetWork gives them a second, for all connections
+// together). 0, or -1.
 int CloseConnection(int handle);
 int RecvSocket(int handle);
 int SendSocket(int handle);

@@ -45,6 +45,10 @@ struct NetWorkSocketData {
   int receiving;       // RecvSocket is running for this connection
   int sending;         // SendSocket is running for this connection
   int receiveMore;     // the last receive turn ended on its bound: the next pump serves another
+  // 1 = closed by its owner while sends were queued: the handle is gone, the bytes still go out;
+  // 2 = its socket is being closed.
+  int closing;
+  DWORD closeStart;  // when CloseConnection was called
 };
 
 extern NetWorkState g_netWork;

@@ -314,9 +314,11 @@ TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
   EXPECT_EQ(RecvSocket(handle), -1);
   EXPECT_EQ(SendSocket(handle), -1);
   const std::string broken = "このネットワークハンドルにはエラーが発生しています in ";
-  // A read event that came after the break may have added its own line; the calls' lines follow.
+  // Read events that came after the break may have added lines of their own; the calls' lines
+  // follow.
   std::vector<std::string> lines = ReadLogLines();
-  if (lines.size() > 1 && lines[1] == "T:" + broken + "RecvSocket") lines.erase(lines.begin() + 1);
+  while (lines.size() > 1 && lines[1] == "T:" + broken + "RecvSocket")
+    lines.erase(lines.begin() + 1);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "T:受信データを保存するリングバッファのリサイズに失敗しました(データサイズ "
                        "16777217 byte)",
@@ -351,7 +353,7 @@ TEST_F(NetWorkTest, MoreThanTheReceiveLimitPassesBetweenTwoConnectionsOfThisLibr
 }
 
 TEST_F(NetWorkTest, AQueueThatCannotGrowKeepsWhatEarlierSendsQueued) {
-  const std::string data = Pattern(4 << 20, 2);
+  const std::string data = Pattern(12 << 20, 2);
   std::atomic<bool> go{false};
   std::string got;
   Peer peer(1, [&](SOCKET s, int) {
@@ -398,6 +400,31 @@ class EmptyMessageFlood {
   std::atomic<bool> sent_{false};
   Peer peer_;
 };
+
+TEST_F(NetWorkTest, WhatWasQueuedStillGoesOutAfterCloseConnectionHasReturned) {
+  const std::string data = Pattern(12 << 20, 7);
+  std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
+  std::string got;
+  Peer peer(1, [&](SOCKET s, int) {
+    // The peer starts reading only once the connection was closed on this side.
+    if (WaitFor([&] { return go.load(); })) RecvFrame(s, &got);
+    done = true;
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  ASSERT_EQ(NetWorkSend(handle, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_GT(GetNetWorkSocket(handle)->send.ring.count, 0);
+  EXPECT_EQ(CloseConnection(handle), 0);
+  EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+  EXPECT_EQ(CloseConnection(handle), -1);
+  go = true;
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  peer.Join();
+  EXPECT_TRUE(got == data);
+  // Once everything went out, the record is free again.
+  EXPECT_TRUE(PumpUntil([&] { return !g_netWorkSockets[HandleSlot(handle)].inUse; }));
+}
 
 TEST_F(NetWorkTest, AFloodOfEmptyMessagesIsServedABoundedPartATurn) {
   EmptyMessageFlood flood;
