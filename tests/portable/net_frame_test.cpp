@@ -290,6 +290,31 @@ TEST_F(NetFrameTest, PayloadWrappingInTheSendRingGoesOutInOrder) {
   EXPECT_EQ(sink.sent, Frame(std::string(10, 'x') + tail));
 }
 
+TEST_F(NetFrameTest, QueueingGrowsAWrappedRingInOrderAndAFailedGrowthKeepsWhatWasQueued) {
+  // Storage with its stored bytes wrapping from its end to its start.
+  ASSERT_EQ(FrameQueue(&send_, std::string(1990, 'x').data(), 1990), 0);
+  ASSERT_EQ(FrameQueue(&send_, std::string(995, 'x').data(), 995), 0);
+  std::string drop(2980, '#');
+  ASSERT_EQ(RingGet(&send_.ring, 2980, drop.data(), 0), 0);
+  ASSERT_EQ(FrameQueue(&send_, "0123456789", 10), 0);
+  ASSERT_LT(send_.ring.end, send_.ring.start);
+  const int capacity = send_.ring.capacity;
+  const std::string more(5000, 'm');
+  ASSERT_EQ(FrameQueue(&send_, more.data(), 5000), 0);
+  EXPECT_GT(send_.ring.capacity, capacity);
+
+  FakeSink sink;
+  sink.allowances = {2};
+  EXPECT_EQ(Send(&sink), kFrameWaiting);  // half a prefix out
+  // A growth past what the ring can hold fails before anything is read from the data.
+  EXPECT_EQ(FrameQueue(&send_, "x", INT32_MAX - 10), -1);
+  EXPECT_EQ(send_.ring.count, 5015);
+  sink.allowances = std::vector<int>(10, 1 << 20);
+  sink.next = 0;
+  EXPECT_EQ(Send(&sink), kFrameWaiting);
+  EXPECT_EQ(sink.sent, Frame("xxxxx0123456789" + more));
+}
+
 TEST_F(NetFrameTest, AFailedPrefixSendStartsTheMessageAgain) {
   ASSERT_EQ(RingPut(&send_.ring, "abc", 3), 0);
   FakeSink sink;
