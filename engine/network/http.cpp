@@ -1,246 +1,95 @@
-// HTTP/1.0 requests over plain connections, one step of each per ProcessMessage: send the
-// request, read the status line, the headers one line a call, then the body into a file or a
-// tracked block.
+// HTTP/1.0 requests over plain connections: the table of requests, making them, and the
+// connection and file operations their steps (http_steps.cpp) run over.
 #include "network/network_state.h"
 // network_state.h brings in WinSock before windows.h.
-#include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "network/http_steps.h"
 #include "network/network.h"
 
 namespace {
 
-// The largest body taken into memory; a longer one fails the request as out of memory.
-constexpr int kHttpMaxMemoryBody = 64 * 1024 * 1024;
-constexpr int kFileChunk = 4096;
-
 HttpRequestData* g_httpRequests[kHttpRequestCount];
 int g_httpRequestCount;
 
-// Ends a request: its connection closed, its request text and file released; result and detail
-// are set where they are still -1; a failed request gives back its memory destination.
-void FinishRequest(HttpRequestData* request, int result, int detail) {
-  if (request->handle != -1) CloseConnection(request->handle);
-  request->handle = -1;
-  FreeTracked(request->request);
-  request->request = nullptr;
-  request->postData = nullptr;
-  if (request->file != INVALID_HANDLE_VALUE) CloseHandle(request->file);
-  request->file = INVALID_HANDLE_VALUE;
-  if (request->result == -1) request->result = result;
-  if (request->detail == -1) request->detail = detail;
-  if (request->result != 0 && request->body) {
-    FreeTracked(request->body);
-    request->body = nullptr;
-    *request->buffer = nullptr;
-  }
+HttpLinkState LinkState(int connection) {
+  const NetWorkSocketData* record = GetNetWorkSocket(connection);
+  if (!record) return kHttpLinkGone;
+  return record->connecting ? kHttpLinkConnecting : kHttpLinkOpen;
 }
 
-SOCKET SocketOf(const HttpRequestData* request) {
-  return GetNetWorkSocket(request->handle)->socket;
+int SendOnLink(int connection, const void* data, int length) {
+  return WriteToSocket(GetNetWorkSocket(connection)->socket, data, length);
 }
 
-// The steps return true when they are complete, and false when they wait for the next call or
-// have finished the request.
-
-// Step 0: the request text goes out, as much as the socket takes each call.
-bool SendRequest(HttpRequestData* request) {
-  while (request->requestSent < request->requestLength) {
-    const int sent = send(SocketOf(request), request->request + request->requestSent,
-                          request->requestLength - request->requestSent, 0);
-    if (sent == SOCKET_ERROR) {
-      if (WSAGetLastError() == WSAEWOULDBLOCK) return false;
-      FinishRequest(request, 2, 3);
-      return false;
-    }
-    request->requestSent += sent;
-  }
-  return true;
+int ReceiveOnLink(int connection, void* buffer, int length, int peek) {
+  return ReadFromSocket(GetNetWorkSocket(connection)->socket, buffer, length, peek ? MSG_PEEK : 0);
 }
 
-// Takes one response line (without its line feed) into the request's line. The bytes are peeked
-// and only those of the line are taken, so the body stays on the connection; a part of a line is
-// taken and kept, so that a peer closing before the line feed shows. A line with no line feed
-// within the window fails the request, as does a peer that closes before one comes.
-bool ReadLine(HttpRequestData* request) {
-  const SOCKET socket = SocketOf(request);
-  for (;;) {
-    char* at = request->line + request->lineHeld;
-    const int got = recv(socket, at, kHttpLineWindow - request->lineHeld, MSG_PEEK);
-    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-    if (got <= 0) {
-      FinishRequest(request, 2, 3);
-      return false;
-    }
-    const int length = HttpFindLine(request->line, request->lineHeld + got);
-    const int take = length >= 0 ? length + 1 - request->lineHeld : got;
-    recv(socket, at, take, 0);
-    if (length >= 0) {
-      request->line[length] = '\0';
-      request->lineHeld = 0;
-      return true;
-    }
-    request->lineHeld += got;
-    if (length == kHttpLineTooLong) {
-      FinishRequest(request, 2, 0);
-      return false;
-    }
+void CloseLink(int connection) { CloseConnection(connection); }
+
+// A download's file: written under a temporary name in the destination's folder, which takes the
+// destination's name only once the request has succeeded.
+struct DownloadFile {
+  HANDLE handle;
+  char name[MAX_PATH];
+  char partName[MAX_PATH];
+};
+
+DownloadFile* OpenDownloadFile(const char* fileName) {
+  const std::size_t length = std::strlen(fileName);
+  if (length >= MAX_PATH) return nullptr;
+  auto* file = static_cast<DownloadFile*>(PELTO_ALLOC_ZEROED(sizeof(DownloadFile)));
+  if (!file) return nullptr;
+  std::memcpy(file->name, fileName, length + 1);
+  char folder[MAX_PATH];
+  std::memcpy(folder, fileName, length + 1);
+  char* cut = std::strrchr(folder, '\\');
+  char* slash = std::strrchr(folder, '/');
+  if (!cut || (slash && slash > cut)) cut = slash;
+  if (cut)
+    cut[1] = '\0';
+  else
+    std::strcpy(folder, ".");
+  // GetTempFileNameA makes the file, so the name stays ours.
+  if (GetTempFileNameA(folder, "plt", 0, file->partName) != 0) {
+    file->handle = CreateFileA(file->partName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file->handle != INVALID_HANDLE_VALUE) return file;
+    DeleteFileA(file->partName);
   }
+  FreeTracked(file);
+  return nullptr;
 }
 
-bool ReadStatus(HttpRequestData* request) {
-  if (!ReadLine(request)) return false;
-  const std::int64_t status = HttpIntegerAfterFirstSpace(request->line);
-  if (status == 200) return true;
-  if (request->kind == kHttpGet)
-    WriteLogFormat("接続に失敗しました (戻り値:%d)",
-                   static_cast<int>(std::clamp<std::int64_t>(status, -1, 999999)));
-  FinishRequest(request, 2, status == 404 ? 1 : 0);
-  return false;
+int WriteToFile(void* file, const void* data, int length) {
+  DWORD written = 0;
+  if (!WriteFile(static_cast<DownloadFile*>(file)->handle, data, static_cast<DWORD>(length),
+                 &written, nullptr) ||
+      written != static_cast<DWORD>(length))
+    return -1;
+  return 0;
 }
 
-// A Content-Length header: a length that cannot be right fails the request; a memory destination
-// gets its block now.
-bool TakeContentLength(HttpRequestData* request, std::int64_t length) {
-  if (length < 0) {
-    FinishRequest(request, 2, 0);
-    return false;
-  }
-  if (length > INT32_MAX || (request->toMemory && length > kHttpMaxMemoryBody)) {
-    FinishRequest(request, 2, 2);
-    return false;
-  }
-  request->contentLength = static_cast<int>(length);
-  if (request->kind == kHttpHead) {
-    FinishRequest(request, 0, -1);
-    return false;
-  }
-  if (request->toMemory) {
-    // A repeated header replaces the block the first one made. An empty body still gets a byte,
-    // so the caller's pointer is set and the tracker's trace of empty blocks stays quiet.
-    FreeTracked(request->body);
-    request->body = static_cast<char*>(
-        PELTO_ALLOC(static_cast<std::size_t>(std::max<std::int64_t>(length, 1))));
-    *request->buffer = request->body;
-    if (!request->body) {
-      FinishRequest(request, 2, 2);
-      return false;
-    }
-    request->bodySize = request->contentLength;
-  }
-  return false;
+int CloseFile(void* file, int keep) {
+  auto* download = static_cast<DownloadFile*>(file);
+  CloseHandle(download->handle);
+  int result = 0;
+  if (keep && !MoveFileExA(download->partName, download->name, MOVEFILE_REPLACE_EXISTING))
+    result = WriteLogFormat("ファイル %s を作れませんでした", download->name);
+  if (!keep || result == -1) DeleteFileA(download->partName);
+  FreeTracked(download);
+  return result;
 }
 
-// Step 2, one header line a call; complete after the line that ends the headers.
-bool ReadHeader(HttpRequestData* request) {
-  if (!ReadLine(request)) return false;
-  if (!IsHttpHeaderLine(request->line)) return true;
-  std::int64_t length;
-  if (ReadHttpContentLength(request->line, &length)) return TakeContentLength(request, length);
-  return false;
-}
-
-// Room in the memory destination for the next read: the rest of a known length, or a block that
-// doubles as a body of unknown length comes in. 0 when no more may be taken.
-int MemoryRoom(HttpRequestData* request) {
-  if (request->contentLength >= 0) return request->contentLength - request->received;
-  if (request->bodySize - request->received < kFileChunk) {
-    const int size = static_cast<int>(std::min<std::int64_t>(
-        std::max(std::int64_t{request->bodySize} * 2, std::int64_t{request->received} + kFileChunk),
-        kHttpMaxMemoryBody));
-    if (size <= request->bodySize) return request->bodySize - request->received;
-    char* body = static_cast<char*>(PELTO_ALLOC(static_cast<std::size_t>(size)));
-    if (!body) return 0;
-    if (request->received > 0)
-      std::memcpy(body, request->body, static_cast<std::size_t>(request->received));
-    FreeTracked(request->body);
-    request->body = body;
-    request->bodySize = size;
-    *request->buffer = body;
-  }
-  return request->bodySize - request->received;
-}
-
-// Step 3: the body, read while the socket has bytes.
-bool ReadBody(HttpRequestData* request) {
-  char chunk[kFileChunk];
-  for (;;) {
-    if (request->contentLength >= 0 && request->received >= request->contentLength) return true;
-    char* target = chunk;
-    int room = kFileChunk;
-    if (request->toMemory) {
-      room = MemoryRoom(request);
-      if (room == 0) {
-        FinishRequest(request, 2, 2);
-        return false;
-      }
-      target = request->body + request->received;
-    } else if (request->contentLength >= 0) {
-      room = std::min(room, request->contentLength - request->received);
-    }
-    const int got = recv(SocketOf(request), target, room, 0);
-    if (got == 0) {
-      // The peer closed: the end of a body of unknown length, else a body cut short.
-      if (request->contentLength < 0) return true;
-      FinishRequest(request, 2, 3);
-      return false;
-    }
-    if (got == SOCKET_ERROR) {
-      if (WSAGetLastError() == WSAEWOULDBLOCK) return false;
-      FinishRequest(request, 2, 3);
-      return false;
-    }
-    if (!request->toMemory) {
-      DWORD written = 0;
-      if (!WriteFile(request->file, chunk, static_cast<DWORD>(got), &written, nullptr) ||
-          written != static_cast<DWORD>(got)) {
-        FinishRequest(request, 2, 0);
-        return false;
-      }
-    }
-    request->received += got;
-    if (request->kind == kHttpPost && request->contentLength < 0) return false;
-  }
-}
-
-// One call's worth of a request's steps; a step that completes falls through to the next.
-void StepRequest(HttpRequestData* request) {
-  NetWorkSocketData* connection = GetNetWorkSocket(request->handle);
-  if (!connection || (!connection->connected && !connection->connecting &&
-                      GetNetWorkDataLength(request->handle) <= 0)) {
-    FinishRequest(request, 2, 3);
-    return;
-  }
-  if (connection->connecting) return;
-  switch (request->step) {
-    case 0:
-      if (!SendRequest(request)) return;
-      request->step = 1;
-      [[fallthrough]];
-    case 1:
-      if (!ReadStatus(request)) return;
-      request->step = 2;
-      [[fallthrough]];
-    case 2:
-      if (!ReadHeader(request)) return;
-      request->step = request->kind == kHttpHead ? 4 : 3;
-      if (request->step == 4) break;
-      [[fallthrough]];
-    case 3:
-      if (!ReadBody(request)) return;
-      request->step = 4;
-      break;
-    default:
-      break;
-  }
-  FinishRequest(request, 0, -1);
-}
+constexpr HttpOps kSocketHttpOps = {LinkState, SendOnLink,  ReceiveOnLink,
+                                    CloseLink, WriteToFile, CloseFile};
 
 int FreeRequest(int slot) {
   HttpRequestData* request = g_httpRequests[slot];
-  if (request->result == -1) FinishRequest(request, 2, 3);
+  if (request->result == -1) FinishHttpRequest(request, 2, 3);
   FreeTracked(request);
   g_httpRequests[slot] = nullptr;
   --g_httpRequestCount;
@@ -277,7 +126,7 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   if (headLength < 0 || length > INT32_MAX - headLength) return -1;
   auto* request = static_cast<HttpRequestData*>(PELTO_ALLOC_ZEROED(sizeof(HttpRequestData)));
   if (!request) return -1;
-  request->file = INVALID_HANDLE_VALUE;
+  request->ops = &kSocketHttpOps;
   request->handle = -1;
   request->request = static_cast<char*>(
       PELTO_ALLOC(static_cast<std::size_t>(headLength) + static_cast<std::size_t>(length)));
@@ -303,16 +152,13 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   request->buffer = request->toMemory ? buffer : nullptr;
   if (request->buffer) *request->buffer = nullptr;
 
-  request->handle = OpenNetWorkConnection(address, htons(static_cast<u_short>(parts.port)), 0);
+  request->handle = OpenNetWorkConnection(address, htons(static_cast<u_short>(parts.port)), 0, 0);
   if (request->handle != -1 && fileName && kind != kHttpHead) {
-    request->file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (request->file == INVALID_HANDLE_VALUE)
-      WriteLogFormat("ファイル %s を作れませんでした", fileName);
+    request->file = OpenDownloadFile(fileName);
+    if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", fileName);
   }
-  if (request->handle == -1 ||
-      (fileName && kind != kHttpHead && request->file == INVALID_HANDLE_VALUE)) {
-    FinishRequest(request, 2, 0);
+  if (request->handle == -1 || (fileName && kind != kHttpHead && !request->file)) {
+    FinishHttpRequest(request, 2, 0);
     FreeTracked(request);
     return -1;
   }
@@ -332,7 +178,7 @@ int CountHttpRequests() { return g_httpRequestCount; }
 
 int ProcessHttpRequests() {
   for (HttpRequestData* request : g_httpRequests)
-    if (request && request->result == -1) StepRequest(request);
+    if (request && request->result == -1) StepHttpRequest(request);
   return 0;
 }
 

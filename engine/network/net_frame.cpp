@@ -26,17 +26,20 @@ int RefuseLength(std::uint32_t length) {
   return kFrameRefused;
 }
 
+// Reads the rest of the next length prefix. A whole one is kept until the ring has room for its
+// message, so that while the reader has not taken enough, the message waits in the stream.
 int ReceivePrefix(FrameReceiveState* state, StreamReadFn read, void* context) {
-  const int got = read(context, state->prefix + state->prefixHeld, 4 - state->prefixHeld);
-  if (got <= 0) return StepOfFailure(got);
-  state->prefixHeld += got;
-  if (state->prefixHeld < 4) return kFrameMoved;
-  state->prefixHeld = 0;
-
+  if (state->prefixHeld < 4) {
+    const int got = read(context, state->prefix + state->prefixHeld, 4 - state->prefixHeld);
+    if (got <= 0) return StepOfFailure(got);
+    state->prefixHeld += got;
+    if (state->prefixHeld < 4) return kFrameMoved;
+  }
   const std::uint32_t length = TakeLength(state->prefix);
-  if (std::int64_t{length} + state->ring.count > kNetWorkMaxQueuedBytes)
-    return RefuseLength(length);
+  if (length > static_cast<std::uint32_t>(kNetWorkMaxQueuedBytes)) return RefuseLength(length);
+  if (std::int64_t{length} + state->ring.count > kNetWorkMaxQueuedBytes) return kFrameWaiting;
   if (RingReserve(&state->ring, static_cast<int>(length)) == -1) return RefuseLength(length);
+  state->prefixHeld = 0;
   state->remaining = static_cast<std::int32_t>(length);
   return kFrameMoved;
 }
@@ -69,11 +72,13 @@ int FrameSendStep(FrameSendState* state, StreamWriteFn write, void* context) {
   RingBuffer& ring = state->ring;
   if (state->remaining == 0) {
     if (ring.count == 0) return kFrameWaiting;
+    // No message is longer than a receiver of this library may hold.
+    const std::int32_t length = std::min(ring.count, kNetWorkMaxQueuedBytes);
     unsigned char prefix[4];
-    PutLength(static_cast<std::uint32_t>(ring.count), prefix);
+    PutLength(static_cast<std::uint32_t>(length), prefix);
     const int sent = write(context, prefix, 4);
     if (sent <= 0) return StepOfFailure(sent);
-    state->remaining = ring.count;
+    state->remaining = length;
     state->prefixRemaining = 4 - sent;
     return kFrameMoved;
   }
@@ -85,4 +90,23 @@ int FrameSendStep(FrameSendState* state, StreamWriteFn write, void* context) {
   RingDrop(&ring, sent);
   state->remaining -= sent;
   return kFrameMoved;
+}
+
+int FrameQueue(FrameSendState* state, const void* data, int length) {
+  RingBuffer& ring = state->ring;
+  if (length < 0) return -1;
+  if (ring.capacity - ring.count < length) {
+    // The bytes move to storage grown beside the old one, so that a failed growth loses none of
+    // them. A need past the int range fails there like a failed allocation.
+    RingBuffer grown{};
+    const std::int64_t need = std::int64_t{ring.count} + length;
+    if (RingReserve(&grown, static_cast<int>(std::min<std::int64_t>(need, INT32_MAX))) == -1)
+      return -1;
+    const unsigned char* at;
+    for (int piece; (piece = RingStoredSpan(&ring, &at)) > 0; RingDrop(&ring, piece))
+      RingPut(&grown, at, piece);
+    RingRelease(&ring);
+    ring = grown;
+  }
+  return RingPut(&ring, data, length);
 }

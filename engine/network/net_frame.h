@@ -1,21 +1,23 @@
 // Length-prefixed messages over a byte stream: every message is a 4-byte little-endian length L
 // followed by L bytes. The receiver appends payloads to its ring, so the reader sees one byte
-// stream; the sender takes everything queued in its ring at that moment as one message. Both
-// sides move bytes through a read or write procedure, so any byte source can stand behind them.
+// stream; the sender takes everything queued in its ring at that moment as one message, up to the
+// most a receiver may hold. Both sides move bytes through a read or write procedure, so any byte
+// source can stand behind them.
 #pragma once
 #include <cstdint>
 
 #include "core/ring_buffer.h"
 
-// The most a receive ring may hold: a message whose length would take the ring past it is
-// refused before anything is allocated for it.
+// The most a receive ring may hold and the longest message: a longer one is refused before
+// anything is allocated for it; one that would take the ring past it waits in the stream until
+// the reader has taken enough.
 constexpr std::int32_t kNetWorkMaxQueuedBytes = 16 * 1024 * 1024;
 
 // Receive side of a framed connection.
 struct FrameReceiveState {
   std::int32_t remaining;   // bytes of the current message still to read; 0 between messages
   RingBuffer ring;          // payload bytes received and not yet taken
-  std::int32_t prefixHeld;  // bytes of the next length prefix read so far (0 to 3)
+  std::int32_t prefixHeld;  // bytes of the next length prefix read so far (0 to 4)
   unsigned char prefix[4];  // those bytes
 };
 
@@ -43,8 +45,13 @@ constexpr int kFrameClosed = 2;    // the stream closed or broke
 constexpr int kFrameRefused = -1;  // a length the ring may not hold, or the ring failed to grow
 
 // One read from the stream: a piece of the length prefix or of the payload. A full prefix makes
-// room in the ring for the whole message first; a length over the limit is logged and refused.
+// room in the ring for the whole message first; a length over the limit is logged and refused,
+// and one the ring may not take yet waits (kFrameWaiting, nothing read) until the reader takes
+// bytes.
 int FrameReceiveStep(FrameReceiveState* state, StreamReadFn read, void* context);
 // One write to the stream: the rest of a partly sent prefix, a new message's prefix, or a piece
 // of the payload from the ring (two pieces when it wraps).
 int FrameSendStep(FrameSendState* state, StreamWriteFn write, void* context);
+// Queues length bytes to send: 0, or -1 (logged) when the ring could not grow; the bytes queued
+// before stay queued either way.
+int FrameQueue(FrameSendState* state, const void* data, int length);

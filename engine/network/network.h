@@ -8,7 +8,8 @@ constexpr UINT kSocketMessage = WM_USER + 5;
 
 // Empties the table of HTTP transfers; part of start-up.
 void ClearHttpRequests();
-// Dispatches the network window's messages; with closeFlag 1, first closes broken connections.
+// Dispatches the network window's messages; with closeFlag 1, first closes broken connections
+// and serves another receive turn to those whose last turn ended on its bound.
 int PumpNetWorkMessages(int closeFlag);
 // Number of HTTP transfers in progress, and one step of each.
 int CountHttpRequests();
@@ -44,13 +45,19 @@ int NetWorkSend(int handle, const void* data, int length);
 int GetNetWorkDataLength(int handle);
 int GetNetWorkAcceptState(int handle);
 int AcceptNetWork();
+// Closes a connection; its handle is refused from then on. Bytes NetWorkSend queued that the
+// socket has not taken yet still go out, on the socket's write events and the pumps with the
+// close flag, for up to 10 seconds (EndNetWork gives them a second, for all connections
+// together). 0, or -1.
 int CloseConnection(int handle);
 int RecvSocket(int handle);
 int SendSocket(int handle);
 
-// HTTP/1.0 requests to "http://host[:port]/path". The body goes to the file (made anew) when
-// fileName is given, else into a tracked block stored through buffer (the caller frees it with
-// FreeTracked once the request is done). The request's number (0 to 99), or -1.
+// HTTP/1.0 requests to "http://host[:port]/path". The body goes to the file when fileName is
+// given (written beside it under a temporary name, it replaces the file once the request has
+// succeeded; a failed request leaves the file as it was), else into a tracked block stored
+// through buffer (the caller frees it with FreeTracked once the request is done). The request's
+// number (0 to 99), or -1.
 int HttpGet(const char* url, const char* fileName, void** buffer);
 int HttpPost(const char* url, const void* data, int length, const char* fileName, void** buffer);
 int HttpHead(const char* url);

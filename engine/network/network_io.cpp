@@ -2,24 +2,26 @@
 // calls that read, peek, send and ask about a connection.
 #include "network/network_state.h"
 // network_state.h brings in WinSock before windows.h.
+#include <climits>
+
 #include "core/log.h"
 #include "network/network.h"
 
 namespace {
+
+// The most receive steps one turn takes, so that a peer that keeps sending cannot hold the caller.
+constexpr int kReceiveStepsPerTurn = 256;
 
 int StreamResultOfSocketError() {
   return WSAGetLastError() == WSAEWOULDBLOCK ? kStreamBlocked : kStreamFailed;
 }
 
 int ReadSocket(void* context, void* buffer, int length) {
-  const int got = recv(*static_cast<SOCKET*>(context), static_cast<char*>(buffer), length, 0);
-  return got == SOCKET_ERROR ? StreamResultOfSocketError() : got;
+  return ReadFromSocket(*static_cast<SOCKET*>(context), buffer, length, 0);
 }
 
 int WriteSocket(void* context, const void* data, int length) {
-  const int sent = send(*static_cast<SOCKET*>(context), static_cast<const char*>(data), length, 0);
-  if (sent == SOCKET_ERROR) return StreamResultOfSocketError();
-  return sent == 0 ? kStreamBlocked : sent;
+  return WriteToSocket(*static_cast<SOCKET*>(context), data, length);
 }
 
 int InvalidHandle(const char* call) {
@@ -60,32 +62,49 @@ int ReceiveOrPeek(int handle, void* buffer, int size, int peek, const char* call
   return 0;
 }
 
-// Steps while bytes move, pumping the network window between steps; skipped while the guard is
-// up, since the pump can dispatch another event for the same connection.
+// Steps while bytes move, at most maxSteps, pumping the network window between steps; skipped
+// while the guard is up, since the pump can dispatch another event for the same connection.
 template <typename Step>
-int ServeGuarded(int* guard, Step step) {
+int ServeGuarded(int* guard, int maxSteps, Step step) {
   if (*guard) return kFrameWaiting;
   *guard = 1;
   int result;
+  int steps = 0;
   do {
     result = step();
-  } while (result == kFrameMoved && PumpNetWorkMessages(0) == 0);
+  } while (result == kFrameMoved && ++steps < maxSteps && PumpNetWorkMessages(0) == 0);
   *guard = 0;
   return result;
 }
 
 }  // namespace
 
+int ReadFromSocket(SOCKET socket, void* buffer, int length, int flags) {
+  const int got = recv(socket, static_cast<char*>(buffer), length, flags);
+  return got == SOCKET_ERROR ? StreamResultOfSocketError() : got;
+}
+
+int WriteToSocket(SOCKET socket, const void* data, int length) {
+  const int sent = send(socket, static_cast<const char*>(data), length, 0);
+  if (sent == SOCKET_ERROR) return StreamResultOfSocketError();
+  return sent == 0 ? kStreamBlocked : sent;
+}
+
 int ServeReceive(NetWorkSocketData* record) {
-  const int step = ServeGuarded(&record->receiving, [record] {
+  if (record->receiving) return kFrameWaiting;
+  const int step = ServeGuarded(&record->receiving, kReceiveStepsPerTurn, [record] {
     return FrameReceiveStep(&record->receive, ReadSocket, &record->socket);
   });
   if (step == kFrameRefused) record->error = 1;
+  // A turn that ended while bytes still moved may have left some behind. The socket's read event
+  // for them may have been taken by the turn itself, so the pump asks again.
+  record->receiveMore = step == kFrameMoved;
   return step;
 }
 
 int ServeSend(NetWorkSocketData* record) {
-  return ServeGuarded(&record->sending, [record] {
+  // The socket reports room again only after a send was refused, so sending goes on until then.
+  return ServeGuarded(&record->sending, INT_MAX, [record] {
     return FrameSendStep(&record->send, WriteSocket, &record->socket);
   });
 }
@@ -118,7 +137,7 @@ int NetWorkSend(int handle, const void* data, int length) {
   if (!record || !record->connected || length < 0) return -1;
   if (!record->framed) return send(record->socket, static_cast<const char*>(data), length, 0);
   ServeSend(record);
-  if (RingPut(&record->send.ring, data, length) == -1)
+  if (FrameQueue(&record->send, data, length) == -1)
     return WriteLogFormat("送信データ %d byte の追加に失敗しました in NewWorkSend", length);
   ServeSend(record);
   return 0;

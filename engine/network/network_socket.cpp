@@ -9,13 +9,16 @@
 #include "graphics/handle.h"
 #include "network/network.h"
 
-NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0};
+NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0, 0};
 NetWorkSocketData g_netWorkSockets[kNetWorkSocketCount];
 
 namespace {
 
 constexpr const char* kNetWorkWindowClass = "PeltoNetWork";
-constexpr DWORD kCloseFlushMs = 1000;
+// How long a connection closed with sends still queued goes on sending them, and how long
+// EndNetWork gives all connections together.
+constexpr DWORD kClosingSendMs = 10000;
+constexpr DWORD kEndFlushMs = 1000;
 
 LRESULT CALLBACK NetWorkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSocketMessage) return HandleSocketMessage(LOWORD(lParam), wParam, HIWORD(lParam));
@@ -60,20 +63,33 @@ int FailOpen(NetWorkSocketData* record, const char* message) {
   return -1;
 }
 
-// Flushes a framed connection's half-read message and queued sends, each for up to a second.
-void FlushConnection(NetWorkSocketData* record) {
-  if (!record->framed || record->error) return;
-  DWORD start = GetTimeMs();
-  while (record->receive.remaining > 0 && GetTimeMs() - start < kCloseFlushMs) {
-    const int step = ServeReceive(record);
-    if (step == kFrameClosed || step == kFrameRefused) break;
-    Sleep(1);
+bool SendsLeft(const NetWorkSocketData* record) {
+  return record->framed && !record->error && record->connected &&
+         (record->send.ring.count > 0 || record->send.prefixRemaining > 0);
+}
+
+// Closes the socket and frees the record. Events posted before the selection is cancelled are
+// handled first, while the socket still names this record (which ignores them now); after the
+// close, a new socket given the same value would take them for its own.
+void FinishClose(NetWorkSocketData* record) {
+  record->closing = 2;
+  WSAAsyncSelect(record->socket, g_netWork.window, 0, 0);
+  PumpNetWorkMessages(0);
+  closesocket(record->socket);
+  ReleaseRecord(record);
+  if (g_netWork.acceptPending) {
+    g_netWork.acceptPending = 0;
+    AcceptNetWork();
   }
-  start = GetTimeMs();
-  while (record->send.ring.count > 0 && GetTimeMs() - start < kCloseFlushMs) {
-    if (ServeSend(record) == kFrameClosed) break;
-    Sleep(1);
-  }
+}
+
+// A connection closed with sends still queued: sends what the socket takes, and is closed once
+// all went out, the peer went, the stream broke or kClosingSendMs passed.
+void ContinueClosing(NetWorkSocketData* record) {
+  if (GetTimeMs() - record->closeStart < kClosingSendMs && ServeSend(record) != kFrameClosed &&
+      SendsLeft(record))
+    return;
+  FinishClose(record);
 }
 
 }  // namespace
@@ -83,7 +99,8 @@ NetWorkSocketData* GetNetWorkSocket(int handle) {
   const int slot = HandleSlot(handle);
   if (slot >= kNetWorkSocketCount) return nullptr;
   NetWorkSocketData* record = &g_netWorkSockets[slot];
-  if (!record->inUse || record->check != HandleCheckNumber(handle)) return nullptr;
+  if (!record->inUse || record->closing || record->check != HandleCheckNumber(handle))
+    return nullptr;
   return record;
 }
 
@@ -172,13 +189,18 @@ int StopListenNetWork() {
   closesocket(g_netWork.listenSocket);
   g_netWork.listenSocket = INVALID_SOCKET;
   g_netWork.accepting = 0;
+  g_netWork.acceptPending = 0;
   return 0;
 }
 
 int AcceptNetWork() {
   if (!g_netWork.ready || !g_netWork.accepting) return -1;
   NetWorkSocketData* record = FreeRecord();
-  if (!record) return WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+  if (!record) {
+    // The listener reports no more connections until one is accepted: CloseConnection retries.
+    g_netWork.acceptPending = 1;
+    return WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+  }
 
   sockaddr_in peer{};
   int length = sizeof peer;
@@ -202,7 +224,7 @@ int AcceptNetWork() {
 int GetNewAcceptNetWork() {
   if (!g_netWork.ready) return -1;
   for (NetWorkSocketData& record : g_netWorkSockets) {
-    if (record.inUse && record.acceptedNew) {
+    if (record.inUse && record.acceptedNew && !record.closing) {
       record.acceptedNew = 0;
       return NetWorkHandleOf(&record);
     }
@@ -210,7 +232,7 @@ int GetNewAcceptNetWork() {
   return -1;
 }
 
-int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed) {
+int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int autoClose) {
   if (!g_netWork.ready) return -1;
   NetWorkSocketData* record = FreeRecord();
   if (!record) return WriteLog("空きソケットデータがなかったので接続できませんでした\n");
@@ -221,8 +243,7 @@ int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed) {
     return -1;
   }
   record->framed = framed;
-  // A connection the library makes for itself (an HTTP request) is closed by its owner.
-  if (!framed) record->autoClose = 0;
+  record->autoClose = autoClose;
   record->address = address;
   record->port = port;
   // The select makes the socket non-blocking, so the connect returns at once.
@@ -247,7 +268,8 @@ int ConnectNetWork(const unsigned char address[4], int port) {
   if (!address || port < 1 || port > 65535) return -1;
   in_addr peer{};
   std::memcpy(&peer, address, 4);
-  return OpenNetWorkConnection(peer, htons(static_cast<u_short>(port)), g_netWork.plainStream == 0);
+  return OpenNetWorkConnection(peer, htons(static_cast<u_short>(port)), g_netWork.plainStream == 0,
+                               g_netWork.autoClose);
 }
 
 int CloseConnection(int handle) {
@@ -255,10 +277,15 @@ int CloseConnection(int handle) {
   NetWorkSocketData* record = GetNetWorkSocket(handle);
   if (!record) return -1;
   PumpNetWorkMessages(0);
-  FlushConnection(record);
-  WSAAsyncSelect(record->socket, g_netWork.window, 0, 0);
-  closesocket(record->socket);
-  ReleaseRecord(record);
+  ServeSend(record);
+  if (!SendsLeft(record)) {
+    FinishClose(record);
+    return 0;
+  }
+  // The handle is gone now; the queued bytes go out as the socket takes them, on its write events
+  // and the pumps with the close flag.
+  record->closing = 1;
+  record->closeStart = GetTimeMs();
   return 0;
 }
 
@@ -266,9 +293,14 @@ int PumpNetWorkMessages(int closeFlag) {
   if (!g_netWork.ready) return -1;
   if (closeFlag) {
     for (NetWorkSocketData& record : g_netWorkSockets) {
-      if (record.inUse && (record.error || (!record.connected && !record.connecting &&
-                                            record.closedSeen && record.autoClose)))
+      if (!record.inUse) continue;
+      if (record.closing == 1)
+        ContinueClosing(&record);
+      else if (record.error ||
+               (!record.connected && !record.connecting && record.closedSeen && record.autoClose))
         CloseConnection(NetWorkHandleOf(&record));
+      else if (record.receiveMore)
+        ServeReceive(&record);
     }
   }
   MSG message;
@@ -290,6 +322,15 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
     }
   }
   if (!record) return 1;
+  if (record->closing) {
+    // Being closed: only what lets the queued bytes out, or shows they never will, matters.
+    if (record->closing == 1 && (eventWord == FD_WRITE || eventWord == FD_CLOSE)) {
+      if (eventWord == FD_CLOSE) record->connected = 0;
+      // From within a send turn of this record, the turn's caller goes on.
+      if (!record->sending) ContinueClosing(record);
+    }
+    return 1;
+  }
   const int handle = NetWorkHandleOf(record);
   switch (eventWord) {
     case FD_READ:
@@ -303,8 +344,11 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
       if (error == 0) record->connected = 1;
       break;
     case FD_CLOSE:
-      // What the peer sent before it closed still goes into the ring.
-      if (record->framed && !record->error) ServeReceive(record);
+      // What the peer sent before it closed still goes into the ring, as far as it has room; that
+      // is bounded, since nothing more comes.
+      if (record->framed && !record->error)
+        while (ServeReceive(record) == kFrameMoved) {
+        }
       record->connected = 0;
       record->closedSeen = 0;
       break;
@@ -317,9 +361,20 @@ int HandleSocketMessage(int eventWord, WPARAM socket, int error) {
 int EndNetWork() {
   if (!g_netWork.ready) return 0;
   WriteLog("ネットワーク関連の終了処理を行います \n");
-  for (NetWorkSocketData& record : g_netWorkSockets)
-    if (record.inUse) CloseConnection(NetWorkHandleOf(&record));
+  // Listening stops first, so that no connection is accepted into a record closed already.
   StopListenNetWork();
+  // What is still queued goes out for kEndFlushMs at the most, for all connections together.
+  const DWORD start = GetTimeMs();
+  for (bool left = true; left && GetTimeMs() - start < kEndFlushMs;) {
+    left = false;
+    for (NetWorkSocketData& record : g_netWorkSockets) {
+      if (record.inUse && SendsLeft(&record) && ServeSend(&record) != kFrameClosed)
+        left = left || SendsLeft(&record);
+    }
+    if (left) Sleep(1);
+  }
+  for (NetWorkSocketData& record : g_netWorkSockets)
+    if (record.inUse) FinishClose(&record);
   // The window belongs to the thread that brought the network up; from any other, it is asked.
   if (!DestroyWindow(g_netWork.window)) PostMessageA(g_netWork.window, WM_CLOSE, 0, 0);
   // The settings and the check counter outlive the network, so old handles stay refused.

@@ -1,5 +1,5 @@
-// The network side's state: the connection records, the HTTP request records, and the helpers the
-// network files share. Windows builds only.
+// The network side's state: the connection records and the helpers the network files share.
+// Windows builds only.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -18,9 +18,10 @@ struct NetWorkState {
   HWND window;          // hidden window the socket events go to
   SOCKET listenSocket;  // INVALID_SOCKET when not listening
   int accepting;
-  int plainStream;  // 1 = new connections are plain byte streams
-  int autoClose;    // copied into each new connection
-  int nextCheck;    // check number of the next connection, 0 to 2047
+  int plainStream;    // 1 = new connections are plain byte streams
+  int autoClose;      // copied into each new connection
+  int nextCheck;      // check number of the next connection, 0 to 2047
+  int acceptPending;  // a connection was left unaccepted for want of a free record
 };
 
 // One connection. The two receive fields and the three send fields of the record are the
@@ -43,35 +44,11 @@ struct NetWorkSocketData {
   std::uint16_t port;  // peer, network byte order
   int receiving;       // RecvSocket is running for this connection
   int sending;         // SendSocket is running for this connection
-};
-
-struct HttpRequestData {
-  int kind;           // kHttpGet, kHttpPost, kHttpHead
-  int step;           // 0 send, 1 status line, 2 headers, 3 body, 4 done
-  int result;         // -1 running, 0 done, 2 failed
-  int detail;         // -1; for failures 1 = HTTP 404, 0 = other, 2 = out of memory, 3 = lost
-  int handle;         // the connection, -1 once closed
-  int toMemory;       // destination: 0 file, 1 memory
-  HANDLE file;        // INVALID_HANDLE_VALUE when none
-  void** buffer;      // the caller's buffer pointer (memory destination)
-  int contentLength;  // -1 unknown
-  int received;
-  char url[kHttpUrlSize];
-  char host[kHttpHostSize];
-  char path[kHttpPathSize];
-  char* postData;  // tracked copy of the data to post
-  int postLength;
-  int port;
-  // The request text (head and data) while it goes out, and the bytes of it sent.
-  char* request;
-  int requestLength;
-  int requestSent;
-  // The memory destination: the tracked block stored through buffer, and its size.
-  char* body;
-  int bodySize;
-  // The response line being read: the bytes of it taken from the connection so far.
-  char line[kHttpLineWindow + 1];
-  int lineHeld;
+  int receiveMore;     // the last receive turn ended on its bound: the next pump serves another
+  // 1 = closed by its owner while sends were queued: the handle is gone, the bytes still go out;
+  // 2 = its socket is being closed.
+  int closing;
+  DWORD closeStart;  // when CloseConnection was called
 };
 
 extern NetWorkState g_netWork;
@@ -81,11 +58,15 @@ extern NetWorkSocketData g_netWorkSockets[kNetWorkSocketCount];
 NetWorkSocketData* GetNetWorkSocket(int handle);
 // The handle of a record of the table.
 int NetWorkHandleOf(const NetWorkSocketData* socket);
-// Connects to address:port (network byte order) as a connection of the given framing, without
+// Connects to address:port (network byte order) as a connection of the given framing and
 // auto-close. The handle, or -1.
-int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed);
+int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int autoClose);
 // The work of RecvSocket and SendSocket on a framed connection, skipped (kFrameWaiting) while it
-// is already running for it: steps until nothing more moves, pumping the network window between
-// steps. The last step's result; a refused length marks the connection broken.
+// is already running for it: steps until nothing more moves (receiving: at most a bounded number
+// of steps a turn, and the next pump with the close flag serves another), pumping the network
+// window between steps. The last step's result; a refused length marks the connection broken.
 int ServeReceive(NetWorkSocketData* record);
 int ServeSend(NetWorkSocketData* record);
+// recv and send on a socket, in the terms of a StreamReadFn and a StreamWriteFn (net_frame.h).
+int ReadFromSocket(SOCKET socket, void* buffer, int length, int flags);
+int WriteToSocket(SOCKET socket, const void* data, int length);

@@ -156,19 +156,22 @@ TEST_F(NetFrameTest, TheRingGrowsForALargeMessageAndWrapsWhenRoomIsAtItsStart) {
   EXPECT_EQ(TakeAll(), std::string(10, 'b') + next);
 }
 
-TEST_F(NetFrameTest, LengthsPastTheLimitAreRefusedBeforeAnyAllocation) {
+TEST_F(NetFrameTest, LengthsPastTheLimitAreRefusedAndLengthsPastTheRoomWait) {
+  enum Outcome { kTaken, kWaits, kRefused };
   struct Case {
     int stored;            // bytes already in the ring
     std::uint32_t length;  // what the prefix claims
-    bool refused;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {0, kNetWorkMaxQueuedBytes, false},
-      {0, kNetWorkMaxQueuedBytes + 1u, true},
-      {0, 0xFFFFFFFFu, true},
-      {0, 0x80000000u, true},
-      {100, kNetWorkMaxQueuedBytes - 100u, false},
-      {100, kNetWorkMaxQueuedBytes - 99u, true},
+      {0, kNetWorkMaxQueuedBytes, kTaken},
+      {0, kNetWorkMaxQueuedBytes + 1u, kRefused},
+      {0, 0xFFFFFFFFu, kRefused},
+      {0, 0x80000000u, kRefused},
+      {100, kNetWorkMaxQueuedBytes - 100u, kTaken},
+      {100, kNetWorkMaxQueuedBytes - 99u, kWaits},
+      {100, kNetWorkMaxQueuedBytes, kWaits},
+      {100, kNetWorkMaxQueuedBytes + 1u, kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -177,8 +180,8 @@ TEST_F(NetFrameTest, LengthsPastTheLimitAreRefusedBeforeAnyAllocation) {
     source.arrived = Frame(std::string(c.stored, 's'));
     ASSERT_EQ(Receive(&source), kFrameWaiting);
     const std::int32_t blocks = g_tracker.blockCount;
-    source.arrived += LengthPrefix(c.length);
-    if (c.refused) {
+    source.arrived += LengthPrefix(c.length) + "xy";
+    if (c.outcome == kRefused) {
       EXPECT_EQ(Receive(&source), kFrameRefused);
       EXPECT_EQ(g_tracker.blockCount, blocks);
       EXPECT_EQ(receive_.ring.count, c.stored);
@@ -187,12 +190,39 @@ TEST_F(NetFrameTest, LengthsPastTheLimitAreRefusedBeforeAnyAllocation) {
       EXPECT_EQ(lines.back(),
                 "T:受信データを保存するリングバッファのリサイズに失敗しました(データサイズ " +
                     std::to_string(c.length) + " byte)");
-    } else {
-      EXPECT_EQ(Receive(&source), kFrameWaiting);
-      EXPECT_EQ(receive_.remaining, static_cast<std::int32_t>(c.length));
-      EXPECT_GE(receive_.ring.capacity - receive_.ring.count, static_cast<int>(c.length));
+      continue;
     }
+    if (c.outcome == kWaits) {
+      // Nothing of the message is read or made room for until the reader takes bytes.
+      EXPECT_EQ(Receive(&source), kFrameWaiting);
+      EXPECT_EQ(g_tracker.blockCount, blocks);
+      EXPECT_EQ(receive_.ring.count, c.stored);
+      EXPECT_EQ(source.arrived.size() - source.taken, 2u);
+      EXPECT_EQ(TakeAll(), std::string(c.stored, 's'));
+    }
+    EXPECT_EQ(Receive(&source), kFrameWaiting);
+    EXPECT_EQ(receive_.remaining, static_cast<std::int32_t>(c.length) - 2);
+    EXPECT_GE(receive_.ring.capacity - receive_.ring.count, static_cast<int>(c.length) - 2);
   }
+}
+
+TEST_F(NetFrameTest, MoreThanTheLimitQueuedGoesOutAsMessagesOfTheLimit) {
+  const std::string queued(kNetWorkMaxQueuedBytes + 10, 'q');
+  ASSERT_EQ(RingPut(&send_.ring, queued.data(), static_cast<int>(queued.size())), 0);
+  FakeSink sink;
+  sink.allowances = std::vector<int>(100, 1 << 30);
+  EXPECT_EQ(Send(&sink), kFrameWaiting);
+  EXPECT_TRUE(sink.sent ==
+              Frame(queued.substr(0, kNetWorkMaxQueuedBytes)) + Frame(queued.substr(0, 10)));
+
+  // And a receiver of this library takes them, the second once the first has been read.
+  FakeSource source;
+  source.arrived = sink.sent;
+  EXPECT_EQ(Receive(&source), kFrameWaiting);
+  EXPECT_EQ(receive_.ring.count, kNetWorkMaxQueuedBytes);
+  EXPECT_TRUE(TakeAll() == queued.substr(0, kNetWorkMaxQueuedBytes));
+  EXPECT_EQ(Receive(&source), kFrameWaiting);
+  EXPECT_EQ(TakeAll(), std::string(10, 'q'));
 }
 
 TEST_F(NetFrameTest, APeerClosingMidMessageKeepsWhatCame) {
@@ -258,6 +288,31 @@ TEST_F(NetFrameTest, PayloadWrappingInTheSendRingGoesOutInOrder) {
   sink.allowances = std::vector<int>(10, 1000);
   EXPECT_EQ(Send(&sink), kFrameWaiting);
   EXPECT_EQ(sink.sent, Frame(std::string(10, 'x') + tail));
+}
+
+TEST_F(NetFrameTest, QueueingGrowsAWrappedRingInOrderAndAFailedGrowthKeepsWhatWasQueued) {
+  // Storage with its stored bytes wrapping from its end to its start.
+  ASSERT_EQ(FrameQueue(&send_, std::string(1990, 'x').data(), 1990), 0);
+  ASSERT_EQ(FrameQueue(&send_, std::string(995, 'x').data(), 995), 0);
+  std::string drop(2980, '#');
+  ASSERT_EQ(RingGet(&send_.ring, 2980, drop.data(), 0), 0);
+  ASSERT_EQ(FrameQueue(&send_, "0123456789", 10), 0);
+  ASSERT_LT(send_.ring.end, send_.ring.start);
+  const int capacity = send_.ring.capacity;
+  const std::string more(5000, 'm');
+  ASSERT_EQ(FrameQueue(&send_, more.data(), 5000), 0);
+  EXPECT_GT(send_.ring.capacity, capacity);
+
+  FakeSink sink;
+  sink.allowances = {2};
+  EXPECT_EQ(Send(&sink), kFrameWaiting);  // half a prefix out
+  // A growth past what the ring can hold fails before anything is read from the data.
+  EXPECT_EQ(FrameQueue(&send_, "x", INT32_MAX - 10), -1);
+  EXPECT_EQ(send_.ring.count, 5015);
+  sink.allowances = std::vector<int>(10, 1 << 20);
+  sink.next = 0;
+  EXPECT_EQ(Send(&sink), kFrameWaiting);
+  EXPECT_EQ(sink.sent, Frame("xxxxx0123456789" + more));
 }
 
 TEST_F(NetFrameTest, AFailedPrefixSendStartsTheMessageAgain) {

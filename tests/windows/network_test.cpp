@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "graphics/handle.h"
 #include "frame_bytes.h"
 #include "log_fixture.h"
+#include "network/http_steps.h"
 #include "network/network.h"
 #include "network/network_state.h"
 #include "tracked_memory_mark.h"
@@ -61,6 +63,12 @@ bool RecvFrame(SOCKET s, std::string* payload) {
   std::string prefix;
   if (!RecvExactly(s, 4, &prefix)) return false;
   return RecvExactly(s, PrefixLength(prefix), payload);
+}
+
+// Room in the socket for a whole flood, so that it waits there for the client.
+void GiveRoomToSend(SOCKET s) {
+  const int room = 1 << 20;
+  setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&room), sizeof room);
 }
 
 // Reads until the peer closes (or the time-out).
@@ -107,9 +115,12 @@ class Peer {
     });
   }
   ~Peer() {
-    thread_.join();
+    Join();
     closesocket(listener_);
     WSACleanup();
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
   }
   int port() const { return port_; }
 
@@ -303,9 +314,11 @@ TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
   EXPECT_EQ(RecvSocket(handle), -1);
   EXPECT_EQ(SendSocket(handle), -1);
   const std::string broken = "このネットワークハンドルにはエラーが発生しています in ";
-  // A read event that came after the break may have added its own line; the calls' lines follow.
+  // Read events that came after the break may have added lines of their own; the calls' lines
+  // follow.
   std::vector<std::string> lines = ReadLogLines();
-  if (lines.size() > 1 && lines[1] == "T:" + broken + "RecvSocket") lines.erase(lines.begin() + 1);
+  while (lines.size() > 1 && lines[1] == "T:" + broken + "RecvSocket")
+    lines.erase(lines.begin() + 1);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "T:受信データを保存するリングバッファのリサイズに失敗しました(データサイズ "
                        "16777217 byte)",
@@ -316,6 +329,130 @@ TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
   // A broken connection is closed by the next pump with the close flag.
   PumpNetWorkMessages(1);
   EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+}
+
+TEST_F(NetWorkTest, MoreThanTheReceiveLimitPassesBetweenTwoConnectionsOfThisLibrary) {
+  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
+  const int client = Connect(GetListenNetWorkPort());
+  int server = -1;
+  ASSERT_TRUE(PumpUntil([&] { return (server = GetNewAcceptNetWork()) != -1; }));
+  // One send past the limit, and one queued behind it while the socket is full.
+  const std::string data = Pattern(kNetWorkMaxQueuedBytes + 1000000, 4);
+  ASSERT_EQ(NetWorkSend(client, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_EQ(NetWorkSend(client, "tail", 4), 0);
+  // The receiver stores up to the limit; the rest waits in the socket until the reader takes some.
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(server) == kNetWorkMaxQueuedBytes; }));
+  std::string got = Receive(server, 3000000);
+  const int rest = static_cast<int>(data.size()) + 4 - 3000000;
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(server) == rest; }));
+  got += Receive(server, rest);
+  EXPECT_TRUE(got == data + "tail");
+  EXPECT_EQ(GetNetWorkSocket(server)->error, 0);
+  EXPECT_EQ(GetNetWorkSocket(client)->error, 0);
+  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{});
+}
+
+TEST_F(NetWorkTest, AQueueThatCannotGrowKeepsWhatEarlierSendsQueued) {
+  const std::string data = Pattern(12 << 20, 2);
+  std::atomic<bool> go{false};
+  std::string got;
+  Peer peer(1, [&](SOCKET s, int) {
+    if (WaitFor([&] { return go.load(); })) RecvFrame(s, &got);
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  // The peer reads nothing yet, so most of the data stays queued.
+  ASSERT_EQ(NetWorkSend(handle, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_GT(GetNetWorkSocket(handle)->send.ring.count, 0);
+  EXPECT_EQ(NetWorkSend(handle, data.data(), INT32_MAX - 100), -1);
+  go = true;
+  ASSERT_TRUE(PumpUntil([&] {
+    const NetWorkSocketData* record = GetNetWorkSocket(handle);
+    return record->send.ring.count == 0 && record->send.remaining == 0;
+  }));
+  CloseConnection(handle);
+  peer.Join();
+  EXPECT_TRUE(got == data);
+}
+
+// A peer that, once told to, sends a flood of empty messages and then the message "end", all in
+// one go (its socket has room for all of it), and then waits for the close.
+class EmptyMessageFlood {
+ public:
+  EmptyMessageFlood()
+      : peer_(1, [this](SOCKET s, int) {
+          GiveRoomToSend(s);
+          std::string flood;
+          for (int i = 0; i < 8000; ++i) flood += LengthPrefix(0);
+          if (!WaitFor([&] { return go_.load(); })) return;
+          sent_ = SendAll(s, flood + Frame("end"));
+          RecvUntilClosed(s);
+        }) {}
+  int port() const { return peer_.port(); }
+  // Lets the peer send, and waits until all of it is in the sockets.
+  bool Send() {
+    go_ = true;
+    return WaitFor([&] { return sent_.load(); });
+  }
+
+ private:
+  std::atomic<bool> go_{false};
+  std::atomic<bool> sent_{false};
+  Peer peer_;
+};
+
+TEST_F(NetWorkTest, WhatWasQueuedStillGoesOutAfterCloseConnectionHasReturned) {
+  const std::string data = Pattern(12 << 20, 7);
+  std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
+  std::string got;
+  Peer peer(1, [&](SOCKET s, int) {
+    // The peer starts reading only once the connection was closed on this side.
+    if (WaitFor([&] { return go.load(); })) RecvFrame(s, &got);
+    done = true;
+    RecvUntilClosed(s);
+  });
+  const int handle = Connect(peer.port());
+  ASSERT_EQ(NetWorkSend(handle, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_GT(GetNetWorkSocket(handle)->send.ring.count, 0);
+  EXPECT_EQ(CloseConnection(handle), 0);
+  EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+  EXPECT_EQ(CloseConnection(handle), -1);
+  go = true;
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  peer.Join();
+  EXPECT_TRUE(got == data);
+  // Once everything went out, the record is free again.
+  EXPECT_TRUE(PumpUntil([&] { return !g_netWorkSockets[HandleSlot(handle)].inUse; }));
+}
+
+TEST_F(NetWorkTest, AFloodOfEmptyMessagesIsServedABoundedPartATurn) {
+  EmptyMessageFlood flood;
+  const int handle = Connect(flood.port());
+  ASSERT_TRUE(flood.Send());
+  // One turn of the receive side leaves most of the flood in the socket...
+  EXPECT_EQ(RecvSocket(handle), 0);
+  EXPECT_EQ(GetNetWorkSocket(handle)->receive.ring.count, 0);
+  // ... and the socket's next read events bring the rest.
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 3; }));
+  EXPECT_EQ(Receive(handle, 3), "end");
+  CloseConnection(handle);
+}
+
+TEST_F(NetWorkTest, NoEventOfAClosedSocketIsLeftForANewOneGivenItsValue) {
+  EmptyMessageFlood flood;
+  const int handle = Connect(flood.port());
+  ASSERT_TRUE(flood.Send());
+  const SOCKET socket = GetNetWorkSocket(handle)->socket;
+  // A turn that leaves bytes behind has the socket post another read event.
+  EXPECT_EQ(RecvSocket(handle), 0);
+  EXPECT_EQ(CloseConnection(handle), 0);
+  Sleep(20);
+  int stale = 0;
+  MSG message;
+  while (PeekMessageA(&message, g_netWork.window, kSocketMessage, kSocketMessage, PM_REMOVE))
+    stale += message.wParam == socket;
+  EXPECT_EQ(stale, 0);
 }
 
 TEST_F(NetWorkTest, AcceptedConnectionsAreHandedOutAndAnswered) {
@@ -368,6 +505,50 @@ TEST_F(NetWorkTest, PlainConnectionsPassBytesAsTheyAre) {
   CloseConnection(handle);
 }
 
+TEST_F(NetWorkTest, PlainConnectionsCloseThemselvesWhenThePeerGoesIfAskedTo) {
+  SetNetWorkPlainStream(1);
+  SetNetWorkAutoClose(1);
+  std::atomic<bool> go{false};
+  Peer peer(1, [&](SOCKET, int) { WaitFor([&] { return go.load(); }); });
+  const int handle = Connect(peer.port());
+  go = true;
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 0; }));
+  PumpNetWorkMessages(1);
+  EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
+}
+
+TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
+  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
+  const int port = GetListenNetWorkPort();
+  // Half the table connects to the listener, the other half are the accepted ends.
+  std::vector<int> clients;
+  for (int i = 0; i < kNetWorkSocketCount / 2; ++i) {
+    clients.push_back(ConnectNetWork(kLoopback, port));
+    ASSERT_NE(clients.back(), -1);
+  }
+  int accepted = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    while (GetNewAcceptNetWork() != -1) ++accepted;
+    return accepted == kNetWorkSocketCount / 2;
+  }));
+  // One more connects while the table is full: it waits in the listener's queue.
+  SOCKET extra = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<u_short>(port));
+  ASSERT_EQ(connect(extra, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (int i = 0; i < 20; ++i) {
+    PumpNetWorkMessages(0);
+    Sleep(5);
+  }
+  EXPECT_EQ(GetNewAcceptNetWork(), -1);
+  ASSERT_EQ(CloseConnection(clients[0]), 0);
+  int handle = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWork()) != -1; }));
+  closesocket(extra);
+}
+
 TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
   Peer peer(1, [](SOCKET s, int) { RecvUntilClosed(s); });
   const int handle = Connect(peer.port());
@@ -391,6 +572,7 @@ TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
 struct HttpExchange {
   std::string response;
   bool holdOpen = false;
+  int closeDelayMs = 0;  // a pause between the last byte and the close
 };
 
 class HttpServer {
@@ -400,6 +582,8 @@ class HttpServer {
         peer_(static_cast<int>(exchanges_.size()), [this](SOCKET s, int i) { Serve(s, i); }) {}
   int port() const { return peer_.port(); }
   std::vector<std::string> requests;
+  std::atomic<int> requestsRead{0};   // requests read whole, counted before the answer goes
+  std::atomic<int> responsesSent{0};  // responses handed to the socket whole
 
  private:
   void Serve(SOCKET s, int i) {
@@ -415,8 +599,12 @@ class HttpServer {
       request += body;
     }
     requests.push_back(request);
+    ++requestsRead;
+    GiveRoomToSend(s);
     SendAll(s, exchanges_[i].response);
+    ++responsesSent;
     if (exchanges_[i].holdOpen) RecvUntilClosed(s);
+    Sleep(static_cast<DWORD>(exchanges_[i].closeDelayMs));
   }
 
   std::vector<HttpExchange> exchanges_;
@@ -425,6 +613,16 @@ class HttpServer {
 
 class HttpTest : public NetWorkTest {
  protected:
+  // A memory destination that holds the body; the block is freed.
+  static void ExpectBodyAndFree(void* memory, const std::string& body) {
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(std::string(static_cast<char*>(memory), body.size()) == body);
+    FreeTracked(memory);
+  }
+  static std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string Url(int port, const std::string& path) {
     return "http://127.0.0.1:" + std::to_string(port) + path;
   }
@@ -497,9 +695,51 @@ TEST_F(HttpTest, WithoutContentLengthTheBodyRunsUntilTheServerCloses) {
       Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, nullptr, &received),
       0);
   EXPECT_EQ(received, 20000);
-  ASSERT_NE(memory, nullptr);
-  EXPECT_TRUE(std::string(static_cast<char*>(memory), 20000) == body);
-  FreeTracked(memory);
+  ExpectBodyAndFree(memory, body);
+}
+
+TEST_F(HttpTest, BodiesOfUnknownLengthEndAtACloseThatComesAfterTheLastByte) {
+  // The server closes a moment after its last byte: the client has read everything by the time
+  // it sees the close.
+  const std::string body = Pattern(5000, 8);
+  const HttpExchange exchange{"HTTP/1.0 200 OK\r\nServer: test\r\n\r\n" + body, false, 300};
+  HttpServer server({exchange, exchange});
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post ? "POST" : "GET");
+    const std::string url = Url(server.port(), "/u");
+    void* memory = nullptr;
+    int received = 0;
+    const int request = post ? HttpPost(url.c_str(), "x=1", 3, nullptr, &memory)
+                             : HttpGet(url.c_str(), nullptr, &memory);
+    EXPECT_EQ(Run(request, nullptr, nullptr, &received), 0);
+    EXPECT_EQ(received, 5000);
+    ExpectBodyAndFree(memory, body);
+  }
+}
+
+TEST_F(HttpTest, ABodyThatKeepsComingIsReadABoundedPartAPass) {
+  const std::string body = Pattern(400000, 6);
+  HttpServer server({{"HTTP/1.0 200 OK\r\n\r\n" + body}});
+  const std::string file = (folder_ / "flood.bin").string();
+  const int request = HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr);
+  ASSERT_NE(request, -1);
+  ASSERT_TRUE(PumpUntil([&] { return server.requestsRead == 1; }));
+  // The whole response waits in the sockets before the next pass reads any of it.
+  ASSERT_TRUE(WaitFor([&] { return server.responsesSent == 1; }));
+  int received = 0;
+  GetHttpRequestResult(request, nullptr, nullptr, &received);
+  int passes = 0;
+  while (GetHttpRequestResult(request, nullptr, nullptr, nullptr) == -1 && passes++ < 10000) {
+    const int before = received;
+    PumpNetWorkMessages(1);
+    ProcessHttpRequests();
+    GetHttpRequestResult(request, nullptr, nullptr, &received);
+    ASSERT_LE(received - before, kHttpBodyBytesPerStep);
+    Sleep(1);
+  }
+  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, &received), 0);
+  EXPECT_EQ(received, 400000);
+  EXPECT_TRUE(FileBytes(file) == body);
 }
 
 TEST_F(HttpTest, HeadStoresContentLengthAndPostSendsItsData) {
@@ -538,7 +778,6 @@ TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
        {"HTTP/1.0 200 OK\r\nContent-Length: 1000000000\r\n\r\n", true},
        2},
       {"status line too long", {"HTTP/1.0 200 " + std::string(300, 'k'), true}, 0},
-      {"header line too long", {"HTTP/1.0 200 OK\r\nX: " + std::string(300, 'k'), true}, 0},
       {"body cut short", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly this"}, 3},
       {"status line cut short", {"HTTP/1.0 200"}, 3},
       {"no status at all", {""}, 3},
@@ -559,6 +798,34 @@ TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
     EXPECT_EQ(DeleteHttpRequest(request), 0);
   }
   EXPECT_EQ(CountHttpRequests(), 0);
+}
+
+TEST_F(HttpTest, OverLongHeaderLinesAreSkipped) {
+  const std::string longLine = "X-Long: " + std::string(1000, 'k') + "\r\n";
+  HttpServer server(
+      {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n" + longLine + "\r\nok"}});
+  void* memory = nullptr;
+  int length = 0;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, &length), 0);
+  EXPECT_EQ(length, 2);
+  ExpectBodyAndFree(memory, "ok");
+}
+
+TEST_F(HttpTest, AFailedDownloadLeavesTheFileAsItWas) {
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\ncut short"},
+                     {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew"}});
+  const std::string file = (folder_ / "kept.bin").string();
+  std::ofstream(file, std::ios::binary) << "old content";
+  int detail = 0;
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr), &detail), 2);
+  EXPECT_EQ(detail, 3);
+  EXPECT_EQ(FileBytes(file), "old content");
+  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr)), 0);
+  EXPECT_EQ(FileBytes(file), "new");
+  // Nothing else is left in the folder (the log aside).
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    EXPECT_TRUE(entry.path().filename() == "kept.bin" || entry.path().filename() == "AppLog.txt")
+        << entry.path();
 }
 
 TEST_F(HttpTest, BadRequestsAreRefusedAtOnce) {

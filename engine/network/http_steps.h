@@ -1,0 +1,75 @@
+// The steps of an HTTP/1.0 request over its connection, one pass a ProcessMessage: the request
+// text goes out, the status line, the headers one line a pass, then the body into a file or a
+// tracked block. Platform-free: the connection and the file are reached through a table of
+// operations (http.cpp binds it to WinSock and Windows files; the fuzz target to a simulation).
+#pragma once
+#include <cstdint>
+
+#include "network/http_text.h"
+#include "network/net_frame.h"
+
+// The most body bytes one pass takes, so that a peer that keeps sending cannot hold the caller.
+constexpr int kHttpBodyBytesPerStep = 128 * 1024;
+// The largest body taken into memory; a longer one fails the request as out of memory.
+constexpr int kHttpMaxMemoryBody = 64 * 1024 * 1024;
+
+// Where a request's connection stands.
+enum HttpLinkState : int {
+  kHttpLinkGone = 0,        // the connection no longer exists
+  kHttpLinkConnecting = 1,  // the connect has not completed
+  kHttpLinkOpen = 2,        // connected; a peer that closed shows in what reads return
+};
+
+// The connection and file operations; connection is the request's handle, file its file.
+struct HttpOps {
+  HttpLinkState (*linkState)(int connection);
+  // Writes up to length bytes: the count written (at least 1), kStreamBlocked or kStreamFailed.
+  int (*send)(int connection, const void* data, int length);
+  // Reads up to length bytes, leaving them in the connection when peek: the count, kStreamClosed
+  // once the peer closed and nothing is left, kStreamBlocked or kStreamFailed.
+  int (*receive)(int connection, void* buffer, int length, int peek);
+  void (*closeConnection)(int connection);
+  // Appends length bytes to the file: 0, or -1.
+  int (*writeFile)(void* file, const void* data, int length);
+  // Closes the file; with keep, its bytes become the destination (0, or -1 when that failed),
+  // else they are thrown away and the destination stays as it was.
+  int (*closeFile)(void* file, int keep);
+};
+
+struct HttpRequestData {
+  const HttpOps* ops;
+  int kind;           // kHttpGet, kHttpPost, kHttpHead
+  int step;           // 0 send, 1 status line, 2 headers, 3 body, 4 done
+  int result;         // -1 running, 0 done, 2 failed
+  int detail;         // -1; for failures 1 = HTTP 404, 0 = other, 2 = out of memory, 3 = lost
+  int handle;         // the connection, -1 once closed
+  int toMemory;       // destination: 0 file, 1 memory
+  void* file;         // null when none
+  void** buffer;      // the caller's buffer pointer (memory destination)
+  int contentLength;  // -1 unknown
+  int received;
+  char url[kHttpUrlSize];
+  char host[kHttpHostSize];
+  char path[kHttpPathSize];
+  char* postData;  // the data to post, inside request
+  int postLength;
+  int port;
+  // The request text (head and data) while it goes out, and the bytes of it sent.
+  char* request;
+  int requestLength;
+  int requestSent;
+  // The memory destination: the tracked block stored through buffer, and its size.
+  char* body;
+  int bodySize;
+  // The response line being read: the bytes of it taken from the connection so far.
+  char line[kHttpLineWindow + 1];
+  int lineHeld;
+  int lineSkipped;  // 1 while the rest of an over-long header line is dropped
+};
+
+// One pass of a running request: the steps from the current one on, each that completes going on
+// to the next; the request ends when the last completes or one fails.
+void StepHttpRequest(HttpRequestData* request);
+// Ends a request: its connection closed, its request text and file released; result and detail
+// are set where they are still -1; a failed request gives back its memory destination.
+void FinishHttpRequest(HttpRequestData* request, int result, int detail);
