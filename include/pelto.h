@@ -10,13 +10,16 @@ constexpr int SCREEN_BACK = -2;
 constexpr int SCREEN_FRONT = -4;
 
 // Start-up and shut-down.
+// InitSystem ends the process (exit code 0) when a program of this library already runs, before
+// it touches that program's log. A start that failed may be tried again, and so may a start after
+// EndSystem.
 int InitSystem();
 int EndSystem();
 
 // Window and messages. Settings made before InitSystem survive start-up.
 int ProcessMessage();
 int ChangeWindowMode(int windowed);
-int SetWindowTitleText(const char* text);
+int SetWindowTitleText(const char* text);  // a null text is an empty title
 
 // Application log ("AppLog.txt"); SetLogOutputFlag(0) switches it off.
 int SetLogOutputFlag(int flag);
