@@ -14,6 +14,14 @@ namespace {
 HttpRequestData* g_httpRequests[kHttpRequestCount];
 int g_httpRequestCount;
 
+// A host name being looked up for a request: the lookup runs beside the program and answers with
+// kHostNameMessage, so that no call waits for a name server under the library lock.
+struct HostNameLookup {
+  HANDLE task;  // null when none runs
+  char answer[MAXGETHOSTSTRUCT];
+};
+HostNameLookup g_hostNameLookups[kHttpRequestCount];
+
 HttpLinkState LinkState(int connection) {
   const NetWorkSocketData* record = GetNetWorkSocket(connection);
   if (!record) return kHttpLinkGone;
@@ -87,7 +95,15 @@ int CloseFile(void* file, int keep) {
 constexpr HttpOps kSocketHttpOps = {LinkState, SendOnLink,  ReceiveOnLink,
                                     CloseLink, WriteToFile, CloseFile};
 
+void CancelHostNameLookup(int slot) {
+  HostNameLookup& lookup = g_hostNameLookups[slot];
+  if (!lookup.task) return;
+  WSACancelAsyncRequest(lookup.task);
+  lookup.task = nullptr;
+}
+
 int FreeRequest(int slot) {
+  CancelHostNameLookup(slot);
   HttpRequestData* request = g_httpRequests[slot];
   if (request->result == -1) FinishHttpRequest(request, 2, 3);
   FreeTracked(request);
@@ -96,14 +112,11 @@ int FreeRequest(int slot) {
   return 0;
 }
 
-int HostAddress(const char* host, in_addr* address) {
-  address->s_addr = inet_addr(host);
-  if (address->s_addr != INADDR_NONE) return 0;
-  const hostent* entry = gethostbyname(host);
-  if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list[0])
-    return WriteNetworkLog("ホスト %s が見つかりませんでした", host);
-  std::memcpy(address, entry->h_addr_list[0], sizeof *address);
-  return 0;
+// Opens the request's connection to the address: 0, or -1.
+int ConnectRequest(HttpRequestData* request, in_addr address) {
+  request->handle =
+      OpenNetWorkConnection(address, htons(static_cast<u_short>(request->port)), 0, 0);
+  return request->handle != -1 ? 0 : -1;
 }
 
 int CreateHttpRequest(int kind, const char* url, const void* data, int length, const char* fileName,
@@ -118,7 +131,8 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   while (slot < kHttpRequestCount && g_httpRequests[slot]) ++slot;
   if (slot == kHttpRequestCount) return WriteLog("HTTP の要求の表に空きがありません\n");
   in_addr address;
-  if (HostAddress(parts.host, &address) == -1) return -1;
+  address.s_addr = inet_addr(parts.host);
+  const bool named = address.s_addr == INADDR_NONE;
 
   char head[kHttpRequestHeadSize];
   const int headLength =
@@ -152,12 +166,19 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   request->buffer = request->toMemory ? buffer : nullptr;
   if (request->buffer) *request->buffer = nullptr;
 
-  request->handle = OpenNetWorkConnection(address, htons(static_cast<u_short>(parts.port)), 0, 0);
-  if (request->handle != -1 && fileName && kind != kHttpHead) {
+  if (fileName && kind != kHttpHead) {
     request->file = OpenDownloadFile(fileName);
     if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", fileName);
   }
-  if (request->handle == -1 || (fileName && kind != kHttpHead && !request->file)) {
+  // A name is looked up first; the connection opens with its answer.
+  HostNameLookup& lookup = g_hostNameLookups[slot];
+  if (named)
+    lookup.task = WSAAsyncGetHostByName(g_netWork.window, kHostNameMessage, request->host,
+                                        lookup.answer, sizeof lookup.answer);
+  const bool started = (!fileName || kind == kHttpHead || request->file) &&
+                       (named ? lookup.task != nullptr : ConnectRequest(request, address) == 0);
+  if (!started) {
+    CancelHostNameLookup(slot);
     FinishHttpRequest(request, 2, 0);
     FreeTracked(request);
     return -1;
@@ -171,14 +192,39 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
 
 void ClearHttpRequests() {
   for (HttpRequestData*& request : g_httpRequests) request = nullptr;
+  for (HostNameLookup& lookup : g_hostNameLookups) lookup.task = nullptr;
   g_httpRequestCount = 0;
 }
 
 int CountHttpRequests() { return g_httpRequestCount; }
 
 int ProcessHttpRequests() {
-  for (HttpRequestData* request : g_httpRequests)
-    if (request && request->result == -1) StepHttpRequest(request);
+  for (int slot = 0; slot < kHttpRequestCount; ++slot) {
+    HttpRequestData* request = g_httpRequests[slot];
+    if (request && request->result == -1 && !g_hostNameLookups[slot].task) StepHttpRequest(request);
+  }
+  return 0;
+}
+
+int HandleHostNameMessage(WPARAM task, int error) {
+  const HANDLE answered = reinterpret_cast<HANDLE>(task);
+  int slot = 0;
+  while (slot < kHttpRequestCount && !(answered && g_hostNameLookups[slot].task == answered))
+    ++slot;
+  // The answer to a lookup cancelled with its request is not looked at.
+  if (slot == kHttpRequestCount) return 0;
+  HostNameLookup& lookup = g_hostNameLookups[slot];
+  lookup.task = nullptr;
+  HttpRequestData* request = g_httpRequests[slot];
+  const auto* entry = reinterpret_cast<const hostent*>(lookup.answer);
+  if (error != 0 || entry->h_addrtype != AF_INET || !entry->h_addr_list[0]) {
+    WriteNetworkLog("ホスト %s が見つかりませんでした", request->host);
+    FinishHttpRequest(request, 2, 0);
+    return 0;
+  }
+  in_addr address;
+  std::memcpy(&address, entry->h_addr_list[0], sizeof address);
+  if (ConnectRequest(request, address) == -1) FinishHttpRequest(request, 2, 0);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 
 // The socket notification message the network side registers with its sockets.
 constexpr UINT kSocketMessage = WM_USER + 5;
+// The answer to a host name looked up for an HTTP request.
+constexpr UINT kHostNameMessage = WM_USER + 6;
 
 // Empties the table of HTTP transfers; part of start-up.
 void ClearHttpRequests();
@@ -14,6 +16,9 @@ int PumpNetWorkMessages(int closeFlag);
 // Number of HTTP transfers in progress, and one step of each.
 int CountHttpRequests();
 int ProcessHttpRequests();
+// The looked-up address of an HTTP request's host (error 0) opens its connection; else the
+// request fails.
+int HandleHostNameMessage(WPARAM task, int error);
 int DeleteAllHttpRequests();
 int EndNetWork();
 // The window procedure's handler of the socket notification.
@@ -56,8 +61,9 @@ int SendSocket(int handle);
 // HTTP/1.0 requests to "http://host[:port]/path". The body goes to the file when fileName is
 // given (written beside it under a temporary name, it replaces the file once the request has
 // succeeded; a failed request leaves the file as it was), else into a tracked block stored
-// through buffer (the caller frees it with FreeTracked once the request is done). The request's
-// number (0 to 99), or -1.
+// through buffer (the caller frees it with FreeTracked once the request is done). A host name is
+// looked up while the program goes on; one that is not found fails the request then. The
+// request's number (0 to 99), or -1.
 int HttpGet(const char* url, const char* fileName, void** buffer);
 int HttpPost(const char* url, const void* data, int length, const char* fileName, void** buffer);
 int HttpHead(const char* url);

@@ -22,6 +22,7 @@ constexpr DWORD kEndFlushMs = 1000;
 
 LRESULT CALLBACK NetWorkWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSocketMessage) return HandleSocketMessage(LOWORD(lParam), wParam, HIWORD(lParam));
+  if (message == kHostNameMessage) return HandleHostNameMessage(wParam, WSAGETASYNCERROR(lParam));
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -838,6 +838,43 @@ TEST_F(HttpTest, BadRequestsAreRefusedAtOnce) {
   EXPECT_EQ(CountHttpRequests(), 0);
 }
 
+// A host name is looked up beside the program, so that HttpGet does not wait for a name server
+// under the library lock: the answer comes through the pump, and a request deleted before it
+// never connects.
+TEST_F(HttpTest, HostNamesAreLookedUpWhileThePumpRuns) {
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  void* memory = nullptr;
+  const std::string named = "http://localhost:" + std::to_string(server.port()) + "/";
+  EXPECT_EQ(Run(HttpGet(named.c_str(), nullptr, &memory)), 0);
+  ExpectBodyAndFree(memory, "ok");
+
+  // A listener nobody accepts on: a connection shows as a readable socket.
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  int length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  void* never = nullptr;
+  const std::string deleted = "http://localhost:" + std::to_string(ntohs(address.sin_port)) + "/";
+  const int request = HttpGet(deleted.c_str(), nullptr, &never);
+  ASSERT_NE(request, -1);
+  EXPECT_EQ(DeleteHttpRequest(request), 0);
+  for (int i = 0; i < 20; ++i) {
+    PumpNetWorkMessages(1);
+    Sleep(10);
+  }
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(listener, &set);
+  timeval wait{0, 200000};
+  EXPECT_EQ(select(0, &set, nullptr, nullptr, &wait), 0) << "the deleted request connected";
+  closesocket(listener);
+  EXPECT_EQ(never, nullptr);
+}
+
 TEST_F(HttpTest, DeleteAllFreesEveryRequestRunningOrDone) {
   HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"},
                      {"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\npart", true}});
