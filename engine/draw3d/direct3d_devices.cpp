@@ -94,7 +94,7 @@ int CreateDevice3D(IDirectDrawSurface7* surface) {
 }
 
 int RecreateDevice3D(int slot) {
-  if (slot < 0 || slot >= kDevice3DSlots  || !Direct3DPathOn()) return -1;
+  if (slot < 0 || slot >= kDevice3DSlots || !Direct3DPathOn()) return -1;
   Device3D& record = g_draw3D.devices[slot];
   if (record.device) return 0;
   IDirect3DDevice7* device =
