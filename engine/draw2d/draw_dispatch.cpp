@@ -14,7 +14,7 @@
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
-#include "draw3d/screen_readback.h"
+#include "graphics/graph_storage.h"
 #include "graphics/movie.h"
 #include "pelto.h"
 
@@ -95,34 +95,6 @@ int DrawGraph2D(int x, int y, const GraphData* graph, int transparent) {
 
 namespace {
 
-// BlendSub on a texture graph: the device cannot subtract, so the destination is inverted by a
-// white box, the graph added to it, and the result inverted back.
-int PutGraphSubtracting(int x, int y, const GraphData* record, int graph, int transparent) {
-  // The device draws nothing into this target; the inverting boxes would go through the 2D
-  // side and leave a black rectangle.
-  if (g_draw3D.targetUnusable) return 0;
-  const int parameter = g_drawState.blendParam;
-  const std::uint32_t brightness = g_drawState.brightness;
-  const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
-  const auto invert = [&] {
-    SetBlendMode(BlendSub, 255);
-    SetBrightness(0xFFFFFF);
-    PutFillBox3D(x, y, x + record->width, y + record->height, white);
-  };
-  invert();
-  SetBlendMode(BlendSubHelper, parameter);
-  SetBrightness(brightness);
-  const int result = PutGraph3D(static_cast<float>(x), static_cast<float>(y), graph, transparent, 1);
-  invert();
-  SetBlendMode(BlendSub, parameter);
-  SetBrightness(brightness);
-  return result;
-}
-
-}  // namespace
-
-namespace {
-
 // While a blend graph is set, a graph larger than it, or any graph once the blend graph is gone,
 // is refused.
 bool BlendGraphRefuses(const GraphData* record) {
@@ -139,10 +111,7 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
   if (record->movie != -1 && DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
-  if (!record->texture) return DrawGraph2D(x, y, record, transparent);
-  if (g_drawState.blendMode == BlendSub)
-    return PutGraphSubtracting(x, y, record, graph, transparent);
-  return PutGraph3D(static_cast<float>(x), static_cast<float>(y), graph, transparent, 1);
+  return record->storage->draw(x, y, record, transparent);
 }
 
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
@@ -154,10 +123,7 @@ int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transpare
     const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
     if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
   }
-  if (record->texture)
-    return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                            static_cast<float>(y2), graph, transparent, 1);
-  return G_DDraw_DrawExtendGraph(x1, y1, x2, y2, record, transparent);
+  return record->storage->drawScaled(x1, y1, x2, y2, record, transparent);
 }
 
 int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
@@ -167,9 +133,7 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   if (!record || BlendGraphRefuses(record)) return -1;
   WaitWhileInactive();
   if (record->movie != -1) UpdateMovieFrame(graph);
-  if (record->texture)
-    return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
-  return G_DDraw_DrawModiGraph(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
+  return record->storage->drawCorners(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
 }
 
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
@@ -218,8 +182,7 @@ int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, i
 int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag) {
   const GraphData* record = GetGraphData(graph);
   if (!record) return -1;
-  if (record->texture) return ReadScreenToGraph3D(x1, y1, x2, y2, graph, flag);
-  return CopyScreenToGraph2D(x1, y1, x2, y2, record, flag);
+  return record->storage->readScreen(x1, y1, x2, y2, record, flag);
 }
 
 int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen) {

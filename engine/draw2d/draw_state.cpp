@@ -9,7 +9,7 @@
 #include "draw2d/display.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
-#include "draw3d/graph_pieces.h"
+#include "graphics/graph_storage.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 
@@ -83,14 +83,11 @@ int SetDrawRegion(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// The blend graph as the device reads it: the texture of its first piece.
+// The blend graph as the device reads it: the texture at its top-left corner.
 void TellBlendGraph() {
   const GraphData* graph = GetGraphData(g_drawState.blendGraph);
-  const Surface3DData* piece =
-      graph && graph->texture && graph->surfaceCount > 0
-          ? GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]))
-          : nullptr;
-  const SurfaceData* texture = piece ? GetSurfaceData(piece->textureHandle) : nullptr;
+  const SurfaceData* texture =
+      graph && graph->storage->inTextures ? graph->storage->surfaceAt(graph, 0, 0) : nullptr;
   SetBlendGraphSource3D(texture ? texture->surface : nullptr, texture ? texture->width : 0,
                         texture ? texture->height : 0, g_drawState.blendBorderParam,
                         g_drawState.blendBorderRange);

@@ -11,10 +11,10 @@
 #include "draw2d/display_internal.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/graph.h"
+#include "graphics/graph_storage.h"
 #include "pelto.h"
 
 namespace {
@@ -160,18 +160,5 @@ int ClearTarget() {
   }
   const GraphData* graph = GetGraphData(target);
   if (!graph) return -1;
-  if (graph->texture) return ClearTarget3D();
-  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
-  SurfaceData* data = GetSurface2DData(piece);
-  if (!data || !data->surface) return -1;
-  if (data->zBuffer) {
-    DDBLTFX depth{};
-    depth.dwSize = sizeof depth;
-    depth.dwFillDepth = 0xFFFF;
-    RECT whole{0, 0, data->width, data->height};
-    data->zBuffer->Blt(&whole, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &depth);
-  }
-  // The whole surface: a derived graph shares it with its source.
-  data->surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-  return 0;
+  return graph->storage->clear(graph);
 }

@@ -9,7 +9,7 @@
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "draw3d/graph_pieces.h"
+#include "graphics/graph_storage.h"
 #include "graphics/bmp_gdi.h"
 #include "pelto.h"
 
@@ -167,13 +167,7 @@ bool PresentsThroughClipper() { return g_window.windowMode || MainWindowHasMenu(
 IDirectDrawSurface7* GraphTargetSurface(int target) {
   const GraphData* graph = GetGraphData(target);
   if (!graph || graph->surfaceCount == 0) return nullptr;
-  if (graph->texture) {
-    const Surface3DData* piece = GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]));
-    const SurfaceData* texture = piece ? GetSurfaceData(piece->textureHandle) : nullptr;
-    return texture ? texture->surface : nullptr;
-  }
-  const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
-  const SurfaceData* data = GetSurface2DData(piece);
+  const SurfaceData* data = graph->storage->surfaceAt(graph, 0, 0);
   return data ? data->surface : nullptr;
 }
 

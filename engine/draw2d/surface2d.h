@@ -10,6 +10,8 @@
 #include "graphics/handle.h"
 #include "graphics/surface_data.h"
 
+struct MovieData;
+
 struct Surface2D {
   HandleRecordHeader header;
   std::int32_t* deletionFlag;
@@ -62,3 +64,5 @@ int WriteImageToGraph2D(const GraphImage* image, const GraphImage* alphaImage, i
 int WriteImageRectToGraph2D(const GraphImage* image, const GraphImage* alphaImage,
                             const PixelRect* rect, int x, int y, GraphData* graph);
 int FillGraphColor2D(GraphData* graph, int red, int green, int blue, int alpha);
+// The movie's newest frame into a graph's 2D surface, converted when the layouts differ.
+int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph);

@@ -32,12 +32,3 @@ Device3D* CurrentDevice3D() {
   Device3D* device = &g_draw3D.devices[g_draw3D.current];
   return DeviceUsable3D(device) ? device : nullptr;
 }
-
-void SetDrawColor3D(int blendMode, int blendParam, std::uint32_t brightness) {
-  const std::uint32_t rgb = brightness & 0x00FFFFFFu;
-  const std::uint32_t alpha =
-      blendMode != 0 ? static_cast<std::uint32_t>(blendParam) & 0xFFu : 255u;
-  g_draw3D.drawColor = alpha << 24 | rgb;
-  SetBright3D(rgb != 0x00FFFFFFu ? 1 : 0);
-  SetAlphaModulate3D(blendMode != 0 && blendParam != 255 ? 1 : 0);
-}

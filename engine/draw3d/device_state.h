@@ -166,10 +166,6 @@ void InitDeviceRecord(Device3D* device, void* platformDevice, void* target);
 Device3D* CurrentDevice3D();  // null when the path is off or the device is not in use
 bool DeviceUsable3D(const Device3D* device);  // the path is on and the device in use
 
-// Draw colour, bright flag and alpha-modulate flag from the blend mode, its parameter and the
-// brightness (0xRRGGBB).
-void SetDrawColor3D(int blendMode, int blendParam, std::uint32_t brightness);
-
 int ApplyDrawState3D(Device3D* device);
 void* ReserveVertices(int count);
 void CommitQuad(Device3D* device);
@@ -177,6 +173,9 @@ int FlushVertices(Device3D* device);
 int BeginScene3D(Device3D* device);
 int EndScene3D(Device3D* device);
 
+// Draw colour, bright flag and alpha-modulate flag from the blend mode, its parameter and the
+// brightness (0xRRGGBB).
+void SetDrawColor3D(int blendMode, int blendParam, std::uint32_t brightness);
 int SetBlendState3D(int alphaTest, int alphaChannel, int blendMode);
 int SetTexture3D(void* texture);
 // blendTexture null: no blend graph. threshold and range of -1 keep the stored values.

@@ -11,27 +11,18 @@
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/surface2d.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/graph.h"
+#include "graphics/graph_storage.h"
 #include "pelto.h"
 
 namespace {
 
 constexpr int kSampleModeBilinear = 1;
-
-SurfaceData* PieceTexture(const Surface3DData* piece) {
-  return piece ? GetSurfaceData(piece->textureHandle) : nullptr;
-}
-
-Surface3DData* FirstPiece(const GraphData* graph) {
-  if (!graph || graph->surfaceCount == 0) return nullptr;
-  return GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]));
-}
 
 float ClipOffsetX() { return static_cast<float>(g_drawState.windowClip.left); }
 float ClipOffsetY() { return static_cast<float>(g_drawState.windowClip.top); }
@@ -497,43 +488,50 @@ int SetDrawTarget3D(int target) {
   if (!graph) return -1;
   if (graph->surfaceCount != 1) return 0;
   IDirectDrawSurface7* surface = nullptr;
-  if (graph->texture) {
-    const SurfaceData* texture = PieceTexture(FirstPiece(graph));
-    if (!texture || !texture->drawable) return -1;
-    surface = texture->surface;
-  } else {
-    const SurfaceData* data =
-        GetSurface2DData(GetSurface2D(static_cast<int>(graph->surfaceHandles[0])));
-    if (!data) return -1;
-    if (data->systemMemory) {
-      g_draw3D.targetUnusable = 1;
-      return -1;
-    }
-    surface = data->surface;
-  }
+  const int found = graph->storage->deviceTarget(graph, &surface);
+  if (found == -2) g_draw3D.targetUnusable = 1;
+  if (found != 0) return -1;
   g_draw3D.endSceneAfterDraw = 0;
   return UseRenderTarget(surface);
 }
 
-int ClearTarget3D() {
-  if (!g_graphSystem.initialised) return 0;
+namespace {
+
+// The device's batch is drawn and its scene ended before a surface of it is cleared.
+Device3D* SettleDeviceForClear() {
   Device3D* device = CurrentDevice3D();
-  if (!device) return -1;
+  if (!device) return nullptr;
   FlushVertices(device);
   EndScene3D(device);
+  return device;
+}
+
+DDBLTFX DepthFill() {
   DDBLTFX depth{};
   depth.dwSize = sizeof depth;
   depth.dwFillDepth = 0xFFFF;
+  return depth;
+}
+
+}  // namespace
+
+int ClearTarget3D() {
+  if (!g_graphSystem.initialised) return 0;
+  if (!SettleDeviceForClear()) return -1;
   const int target = g_drawState.drawTarget;
-  if (target == SCREEN_FRONT || target == SCREEN_BACK) {
-    if (g_d3d.zBuffer) g_d3d.zBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT,
-                                          &depth);
-    return 0;
+  if ((target == SCREEN_FRONT || target == SCREEN_BACK) && g_d3d.zBuffer) {
+    DDBLTFX depth = DepthFill();
+    g_d3d.zBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &depth);
   }
-  const GraphData* graph = GetGraphData(target);
-  if (!graph || !graph->texture) return 0;
+  return 0;
+}
+
+int ClearPiecesTarget3D(const GraphData* graph) {
+  if (!g_graphSystem.initialised) return 0;
+  if (!SettleDeviceForClear()) return -1;
   SurfaceData* texture = PieceTexture(FirstPiece(graph));
   if (!texture || !texture->surface) return 0;
+  DDBLTFX depth = DepthFill();
   if (texture->zBuffer)
     texture->zBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &depth);
   DDBLTFX fill{};

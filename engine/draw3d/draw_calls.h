@@ -20,5 +20,7 @@ int PutFillBox3D(int x1, int y1, int x2, int y2, unsigned int color);
 int PutLineBox3D(int x1, int y1, int x2, int y2, unsigned int color);
 
 int SetDrawTarget3D(int target);
-// Clears a texture graph target (and the Z buffers); the screens are cleared by the 2D side.
+// Clears the screens' Z buffer while a screen is the draw target (the screens themselves are
+// cleared by the 2D side); clears a texture graph target with its Z buffer.
 int ClearTarget3D();
+int ClearPiecesTarget3D(const GraphData* graph);

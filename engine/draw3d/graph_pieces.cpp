@@ -121,6 +121,15 @@ int DeleteSurface3DData(int handle) {
   return 0;
 }
 
+SurfaceData* PieceTexture(const Surface3DData* piece) {
+  return piece ? GetSurfaceData(piece->textureHandle) : nullptr;
+}
+
+Surface3DData* FirstPiece(const GraphData* graph) {
+  if (!graph || graph->surfaceCount == 0) return nullptr;
+  return GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]));
+}
+
 int DeleteAllSurface3DData() {
   ForEachHandle(&g_surface3D, DeleteSurface3DData);
   return 0;

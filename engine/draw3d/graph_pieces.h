@@ -36,6 +36,10 @@ int AddSurface3DData(int textureWidth, int textureHeight, int destX, int destY, 
                      int texX, int texY, const SurfaceFormatRequest* request);
 // The record, or null for a refused handle.
 Surface3DData* GetSurface3DData(int handle);
+// The texture record of a piece; the graph's first piece (at its top-left corner). Null for
+// null or refused records.
+SurfaceData* PieceTexture(const Surface3DData* piece);
+Surface3DData* FirstPiece(const GraphData* graph);
 // Deletes the piece and, with the last reference, its texture.
 int DeleteSurface3DData(int handle);
 int DeleteAllSurface3DData();

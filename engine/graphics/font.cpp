@@ -12,6 +12,7 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/graph.h"
+#include "graphics/graph_storage.h"
 
 FontTable g_fontTable;
 
@@ -378,7 +379,7 @@ int PrepareFontCache(int handle) {
     request.alphaChannel = (font->fontType & kFontAntialiasBit) ? 1 : 0;
     request.drawable = 1;
     request.systemMemory = 1;
-    request.colorBitDepth = static_cast<std::uint8_t>(g_screenColorFormat.ColorBitDepth);
+    request.colorBitDepth = static_cast<std::uint8_t>(QueryScreenBitDepth());
     font->workSurface = AddSurface2D(width, height, 0, 0, handle, nullptr, 0, 0, &request);
     if (font->workSurface == -1) return -1;
     SetSurface2DDeletionFlag(font->workSurface, &font->workSurfaceMissing);
@@ -407,7 +408,7 @@ int PrepareFontCache(int handle) {
     g_graphSystem.settings = saved;
     // Only the 3D side can draw the cache, so a graph that did not land in textures is no use.
     const GraphData* graph = GetGraphData(font->cacheGraph);
-    if (!graph || !graph->texture || (edge && font->edgeCacheGraph == -1)) {
+    if (!graph || !graph->storage->inTextures || (edge && font->edgeCacheGraph == -1)) {
       DropCacheGraphs(font);
       return -1;
     }

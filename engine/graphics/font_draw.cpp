@@ -79,7 +79,7 @@ int StringDrawThroughFont(void* call, int draw, int x, int y, const char* text,
   const auto* c = static_cast<const FontCall*>(call);
   SIZE size{0, 0};
   const int width = FontCacheStringDraw(draw, x, y, text, color, surface, alpha, alphaPitch, clip,
-                                        g_screenColorFormat.ColorBitDepth, 1, c->handle,
+                                        QueryScreenBitDepth(), 1, c->handle,
                                         edgeColor, -1, c->vertical, &size);
   if (width == -1) return -1;
   if (height) *height = size.cy;

@@ -5,6 +5,7 @@
 
 #include "core/bodies.h"
 #include "draw2d/color_format.h"
+#include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
@@ -113,7 +114,7 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
   if (PrepareFontCache(handle) == -1) return -1;
   const auto draw = [&] {
     return FontCacheStringDraw(1, x, y, text, color, nullptr, nullptr, 0, &g_drawState.drawArea,
-                               g_screenColorFormat.ColorBitDepth, 1, handle, edgeColor, -1,
+                               QueryScreenBitDepth(), 1, handle, edgeColor, -1,
                                vertical, nullptr);
   };
   if (g_drawState.blendMode != BlendSub) return draw() == -1 ? -1 : 0;

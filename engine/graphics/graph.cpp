@@ -9,8 +9,7 @@
 #include "core/stream.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/surface2d.h"
-#include "draw3d/graph_pieces.h"
+#include "graphics/graph_storage.h"
 #include "graphics/movie.h"
 #include "pelto.h"
 
@@ -42,6 +41,7 @@ int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int 
   graph->forced32BitAlpha = static_cast<std::uint32_t>(settings.forced32BitAlpha);
   graph->texture = wantsTexture && settings.useTextures && g_graphSystem.drawing3D &&
                    !g_display.systemMemoryScreen;
+  graph->storage = graph->texture ? &kTexturePieceStorage : &kSurface2DStorage;
   if (settings.drawable) {
     graph->drawable = 1;
   } else {
@@ -66,8 +66,7 @@ int CreateGraph(int width, int height, int wantsTexture, int alphaChannel) {
   GraphData* graph = nullptr;
   const int handle = MakeGraphData(width, height, wantsTexture, &graph, alphaChannel);
   if (handle == -1) return WriteLog("グラフィックの作成に失敗しました\n");
-  const int made = graph->texture ? CreateGraphPieces(graph) : MakeGraphSurface2D(graph);
-  if (made == -1) {
+  if (graph->storage->create(graph) == -1) {
     // The record goes again: nobody holds its handle.
     RemoveGraph(handle, 0);
     return WriteLog("グラフィックの作成に失敗しました\n");
@@ -98,15 +97,14 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
   graph->sourceX = from->sourceX + x;
   graph->sourceY = from->sourceY + y;
   graph->texture = from->texture;
+  graph->storage = from->storage;
   graph->alphaChannel = from->alphaChannel;
   graph->drawable = from->drawable;
   graph->systemMemory = from->systemMemory;
   graph->alphaTest = from->alphaTest;
   graph->reversed = from->reversed;
 
-  const int made = graph->texture ? DeriveGraphPieces(graph, x, y, width, height, from)
-                                  : MakeDerivedSurface2D(graph, x, y, width, height, from);
-  if (made == -1) {
+  if (graph->storage->derive(graph, x, y, width, height, from) == -1) {
     graph->movie = -1;  // the movie is the source's: removing this record must not close it
     RemoveGraph(handle, 0);
     return WriteLog("グラフィックの派生に失敗しました終了します\n");
@@ -121,12 +119,7 @@ int RemoveGraph(int handle, int logFlag) {
   // while the target is still alive.
   if (g_drawState.drawTarget == handle) DropDrawTarget();
   CloseMovieOfGraph(handle);
-  if (graph->texture) {
-    for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
-      DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
-  } else {
-    DeleteGraphSurfaces2D(graph);
-  }
+  graph->storage->release(graph);
   if (logFlag) WriteLogFormat("グラフィック %s の削除", graph->fileName);
   RemoveHandleRecord(&g_graphTable, handle);
   if (graph->deletionFlag) *graph->deletionFlag = 1;
@@ -160,8 +153,7 @@ int SetGraphDeletionFlag(int handle, std::int32_t* flag) {
 int FillGraphColor(int handle, int red, int green, int blue, int alpha) {
   GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  return graph->texture ? FillGraphColor3D(graph, red, green, blue, alpha)
-                        : FillGraphColor2D(graph, red, green, blue, alpha);
+  return graph->storage->fill(graph, red, green, blue, alpha);
 }
 
 namespace {
@@ -195,11 +187,7 @@ int WriteImageToGraph(const GraphImage* image, const GraphImage* alphaImage, int
   graph->sourceX = sourceX;
   graph->sourceY = sourceY;
   graph->reversed = static_cast<std::uint32_t>(reversed);
-  if (graph->texture) {
-    const PixelRect whole{sourceX, sourceY, sourceX + graph->width, sourceY + graph->height};
-    return TransferImageToPieces(image, alphaImage, &whole, 0, 0, graph);
-  }
-  return WriteImageToGraph2D(image, alphaImage, sourceX, sourceY, graph);
+  return graph->storage->writePicture(image, alphaImage, sourceX, sourceY, graph);
 }
 
 int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
@@ -207,6 +195,5 @@ int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
   GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
   graph->fileName[0] = '\0';
-  return graph->texture ? TransferImageToPieces(image, alphaImage, rect, x, y, graph)
-                        : WriteImageRectToGraph2D(image, alphaImage, rect, x, y, graph);
+  return graph->storage->writeRect(image, alphaImage, rect, x, y, graph);
 }

@@ -1,5 +1,6 @@
 // Graphs: rectangular pictures named by HANDLE_GRAPH handles. A GraphData record holds no pixels;
-// they live in one 2D surface or in Direct3D texture pieces, chosen when the graph is made.
+// they live in one 2D surface or in Direct3D texture pieces, chosen when the graph is made and
+// reached through the record's storage operations (graphics/graph_storage.h).
 // Windows builds only; everything runs under the library lock.
 #pragma once
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "graphics/graph_image.h"
 #include "graphics/handle.h"
 #include "graphics/surface_data.h"
+
+struct GraphStorage;
 
 constexpr int kGraphStorageMax = 16;  // one 2D surface, or up to 16 texture pieces
 
@@ -35,6 +38,8 @@ struct GraphData {
   // 1: the file name or folder did not fit its field; the cut name may be another file or
   // none, so the graph is not reloaded.
   std::int32_t nameCut;
+  // Where the pixels are kept (graphics/graph_storage.h); chosen with `texture`, never changed.
+  const GraphStorage* storage;
 };
 
 using GraphTable = HandleTable<GraphData, HANDLE_GRAPH>;

@@ -11,10 +11,10 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
-#include "draw3d/graph_pieces.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
+#include "graphics/graph_storage.h"
 #include "graphics/movie.h"
 #include "input/input.h"
 
@@ -100,10 +100,7 @@ int MarkGraphsLost() {
 int RestoreLostGraph(int handle) {
   const GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  if (graph->texture)
-    RestoreGraphPieces(graph);
-  else
-    RestoreGraphSurfaces2D(graph);
+  graph->storage->restore(graph);
   RestoreMovieSurfaces(graph->movie);
   return 0;
 }

@@ -58,6 +58,3 @@ int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fil
 void ReleaseMovieStreams(MovieData* movie);
 // The streams are open: a sample surface to read frames from.
 inline bool MovieStreamsOpen(const MovieData* movie) { return movie->sampleSurface != nullptr; }
-
-// The movie's newest frame into a graph's 2D surface, converted when the layouts differ.
-int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph);

@@ -196,7 +196,7 @@ int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fil
                      int* height, int mode) {
   if (!movie || !directDraw || !fileName) return -1;
   movie->mode =
-      ResolveMovieMode(mode, GetOverlayPixelFormat() != nullptr, g_screenColorFormat.ColorBitDepth);
+      ResolveMovieMode(mode, GetOverlayPixelFormat() != nullptr, QueryScreenBitDepth());
   if (OpenStreams(movie, directDraw, fileName, width, height) == -1) {
     ReleaseMovieStreams(movie);
     return -1;

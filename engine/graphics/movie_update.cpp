@@ -4,7 +4,7 @@
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/flip.h"
-#include "draw3d/graph_pieces.h"
+#include "graphics/graph_storage.h"
 #include "graphics/movie.h"
 #include "graphics/movie_data.h"
 #include "graphics/movie_rules.h"
@@ -14,18 +14,7 @@ namespace {
 // The frame into the graph's surface or textures (an overlay shows the frame itself), and the
 // update bookkeeping.
 void CopyFrame(MovieData* movie, GraphData* graph) {
-  if (movie->mode != kMovieModeOverlay) {
-    if (graph->texture) {
-      IDirectDrawSurface7* frame = nullptr;
-      if (SUCCEEDED(movie->frameSurface->QueryInterface(IID_IDirectDrawSurface7,
-                                                        reinterpret_cast<void**>(&frame)))) {
-        TransferSurfaceToPieces(frame, graph);
-        frame->Release();
-      }
-    } else {
-      CopyMovieFrameToSurface2D(movie, graph);
-    }
-  }
+  if (movie->mode != kMovieModeOverlay) graph->storage->copyMovieFrame(movie, graph);
   movie->lastUpdateStamp = GetPresentCount();
   movie->lastUpdateTime = GetTimeMs();
   ResetEvent(movie->updateEvent);
