@@ -6,9 +6,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "$build" && pwd)
 export PELTO_SCREEN_DEPTH=24
 work=$(mktemp -d)
-declare -a started_pids=()
+declare -a started_pids=() started_programs=()
+# A program still running when a check ends (it failed half way) is ended with it: left behind,
+# it would hold the display, and the next program would end at once, seeing another instance.
 cleanup() {
   for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for program in "${started_programs[@]}"; do pkill -f "^$program" 2>/dev/null || true; done
   touch "$work/done"
   sleep 1
   rm -rf "$work"
@@ -44,6 +47,7 @@ start() {
     echo "$status" >"$name.status"
   ) &
   started_pids+=($!)
+  started_programs+=("$1")
 }
 
 use_display() {
