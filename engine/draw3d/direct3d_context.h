@@ -51,7 +51,7 @@ struct Direct3DContext {
 extern Direct3DContext g_d3d;
 
 // Takes the Direct3D object (null to drop it, after it was released) and turns the path on or
-// off with it.
+// off with it, handing the texture surfaces' maker to the surface records or taking it back.
 void SetDirect3DObject(IDirect3D7* object);
 
 // The slot a texture of this request is made in, after the request's normalisation.

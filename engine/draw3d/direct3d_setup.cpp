@@ -165,8 +165,10 @@ int QueryDirect3DObject() {
 }
 
 void SetDirect3DObject(IDirect3D7* object) {
+  static const TextureSurfaceMaker kMaker{CreateTextureSurface, &g_d3d.zBufferFormat};
   g_d3d.object = object;
   g_draw3D.pathOn = object != nullptr;
+  SetTextureSurfaceMaker(object ? &kMaker : nullptr);
 }
 
 int InitDirect3D() {
@@ -256,6 +258,7 @@ int CreateTextureSurface(SurfaceData* data) {
                                      data->systemMemory, data->alphaTest,    data->colorBitDepth};
   const int slot = TextureFormatSlotFor(&request);
   data->textureFormatSlot = static_cast<std::uint32_t>(slot);
+  data->pixelFormat = &g_d3d.formats[slot].format;
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_TEXTURESTAGE;

@@ -4,7 +4,6 @@
 #include "core/memory.h"
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
-#include "draw3d/direct3d_context.h"
 
 SurfaceDataTable g_surfaceData;
 
@@ -16,6 +15,8 @@ constexpr int kSurfaceDataSlots = HandleSlotCount(HANDLE_SURFACEDATA);
 void EnsureTable() {
   if (g_surfaceData.header.slotCount == 0) ResetHandleTable(&g_surfaceData);
 }
+
+const TextureSurfaceMaker* g_textureMaker = nullptr;
 
 int CreateStandardSurface(SurfaceData* data) {
   int screenWidth = 0;
@@ -50,6 +51,7 @@ int CreateStandardSurface(SurfaceData* data) {
     data->alphaPitch = data->width;
   }
   data->surface = surface;
+  data->pixelFormat = &g_screenColorFormat;
   return 0;
 }
 
@@ -63,6 +65,8 @@ void DropLock(SurfaceData* data) {
 }
 
 }  // namespace
+
+void SetTextureSurfaceMaker(const TextureSurfaceMaker* maker) { g_textureMaker = maker; }
 
 int ResetSurfaceDataTable() {
   DeleteAllSurfaceData();
@@ -118,7 +122,11 @@ int CreateSurfaceDataSurface(int handle) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !g_display.directDraw) return -1;
   if (data->surface) return 0;
-  if ((data->texture ? CreateTextureSurface(data) : CreateStandardSurface(data)) == -1) return -1;
+  if (data->texture) {
+    if (!g_textureMaker || g_textureMaker->createTexture(data) == -1) return -1;
+  } else if (CreateStandardSurface(data) == -1) {
+    return -1;
+  }
   SetSurfaceDataZBuffer(handle, static_cast<int>(data->zBufferWanted));
   return 0;
 }
@@ -188,8 +196,10 @@ int SetSurfaceDataColorKey(int handle) {
   DDCOLORKEY key{};
   if (data->texture) {
     const std::uint32_t c = data->colorKey;
-    key.dwColorSpaceLowValue = PackColor(&g_d3d.formats[data->textureFormatSlot].format,
-                                         (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
+    if (!data->pixelFormat)
+      return WriteLog("テクスチャサーフェスのカラーキーの設定に失敗しました\n");
+    key.dwColorSpaceLowValue =
+        PackColor(data->pixelFormat, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
   } else {
     key.dwColorSpaceLowValue = SurfaceDataScreenKey(data);
   }
@@ -215,9 +225,9 @@ int SetSurfaceDataZBuffer(int handle, int wanted) {
     desc.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
     desc.dwWidth = data->width;
     desc.dwHeight = data->height;
-    desc.ddpfPixelFormat = g_d3d.zBufferFormat;  // found by the Direct3D set-up
     IDirectDrawSurface7* zBuffer = nullptr;
-    if (!Direct3DPathOn() || FAILED(g_display.directDraw->CreateSurface(&desc, &zBuffer, nullptr)))
+    if (g_textureMaker) desc.ddpfPixelFormat = *g_textureMaker->zBufferFormat;
+    if (!g_textureMaker || FAILED(g_display.directDraw->CreateSurface(&desc, &zBuffer, nullptr)))
       return WriteLog("Ｚバッファの作成に失敗しました\n");
     if (FAILED(data->surface->AddAttachedSurface(zBuffer))) {
       zBuffer->Release();
@@ -287,8 +297,7 @@ int UnlockSurfaceData(int handle) {
 int FillSurfaceData(int handle, int red, int green, int blue, int alpha) {
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !data->surface) return -1;
-  const ColorFormat* format =
-      data->texture ? &g_d3d.formats[data->textureFormatSlot].format : &g_screenColorFormat;
+  const ColorFormat* format = data->pixelFormat ? data->pixelFormat : &g_screenColorFormat;
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
   fx.dwFillColor = PackColor(format, red, green, blue, alpha);

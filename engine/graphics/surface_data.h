@@ -12,6 +12,8 @@
 
 #include "graphics/handle.h"
 
+struct ColorFormat;
+
 // The six flag bytes a graph hands on to the storage it asks for.
 struct SurfaceFormatRequest {
   std::uint8_t texture;       // 1: a texture surface of the 3D side
@@ -52,10 +54,23 @@ struct SurfaceData {
   std::int32_t lockCount;  // 0 when not locked
   RECT lockRect;           // the rectangle locked, which Unlock must be given again
   std::int32_t lockWholeSurface;
+  // The layout of the surface's pixels, set when the surface is made: the screen's for standard
+  // surfaces, the texture slot's for textures.
+  const ColorFormat* pixelFormat;
 };
 
 using SurfaceDataTable = HandleTable<SurfaceData, HANDLE_SURFACEDATA>;
 extern SurfaceDataTable g_surfaceData;
+
+// The texture side of the records belongs to the Direct3D set-up, which hands it over while its
+// object exists (null when it goes). Without it texture records get no surface and no Z buffer
+// is made.
+struct TextureSurfaceMaker {
+  // Makes the texture surface of a texture record, with its slot and pixel format; -1 logged.
+  int (*createTexture)(SurfaceData* data);
+  const DDPIXELFORMAT* zBufferFormat;
+};
+void SetTextureSurfaceMaker(const TextureSurfaceMaker* maker);
 
 // Deletes every record (when the table is set up) and empties the table with zero counters.
 int ResetSurfaceDataTable();
