@@ -6,7 +6,6 @@
 #include "core/fatal.h"
 #include "core/log.h"
 #include "core/system_info.h"
-#include "core/window.h"
 #include "core/window_state.h"
 #include "draw2d/color_format.h"
 #include "draw2d/color_format_ddraw.h"
@@ -20,6 +19,7 @@
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "system/window.h"
 
 namespace {
 

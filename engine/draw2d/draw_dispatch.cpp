@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/bodies.h"
-#include "core/window.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
@@ -17,6 +16,7 @@
 #include "draw3d/screen_readback.h"
 #include "graphics/movie.h"
 #include "pelto.h"
+#include "system/window.h"
 
 void FlushDrawing3DBefore2D() {
   if (g_display.directDraw) FlushDrawing3D();

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "core/log.h"
-#include "core/window.h"
 #include "draw2d/display.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "system/window.h"
 
 DrawingState g_drawState;
 

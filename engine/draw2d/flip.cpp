@@ -5,7 +5,6 @@
 #include "core/bodies.h"
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/window.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
@@ -16,6 +15,7 @@
 #include "draw3d/draw_calls.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "system/window.h"
 
 namespace {
 

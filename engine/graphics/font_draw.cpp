@@ -5,13 +5,13 @@
 
 #include "core/fatal.h"
 #include "core/log.h"
-#include "core/window.h"
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/draw_string.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
+#include "system/window.h"
 
 namespace {
 

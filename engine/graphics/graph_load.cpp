@@ -4,13 +4,13 @@
 #include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
-#include "core/window.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "graphics/alpha_file_name.h"
 #include "graphics/graph.h"
 #include "graphics/movie.h"
 #include "graphics/movie_rules.h"
+#include "system/window.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
-#include "core/window.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
@@ -17,6 +16,7 @@
 #include "graphics/graph_load.h"
 #include "graphics/movie.h"
 #include "input/input.h"
+#include "system/window.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "core/bodies.h"
 #include "core/fatal.h"
 #include "core/log.h"
-#include "core/window.h"
 #include "core/window_state.h"
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "system/window.h"
 
 InputState g_input;
 

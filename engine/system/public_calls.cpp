@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "bodies.h"
-#include "lock.h"
+#include "core/bodies.h"
+#include "core/lock.h"
 #include "pelto.h"
 
 namespace {

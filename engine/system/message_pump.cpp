@@ -2,15 +2,15 @@
 // wait of drawing and loading bodies while the application is inactive.
 #include <windows.h>
 
-#include "bodies.h"
+#include "core/bodies.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "input/input.h"
 #include "network/network.h"
 #include "sound/sound.h"
-#include "window.h"
-#include "window_state.h"
+#include "system/window.h"
 
 namespace {
 

@@ -8,26 +8,23 @@
 #include <cstring>
 #include <new>
 
-#include "bodies.h"
-#include "clock.h"
+#include "core/bodies.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/random.h"
+#include "core/stream.h"
+#include "core/system_info.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "input/input.h"
-#include "keeper.h"
-#include "log.h"
-#include "memory.h"
 #include "network/network.h"
 #include "pelto.h"
-#include "random.h"
 #include "sound/sound.h"
-#include "stream.h"
-#include "system_info.h"
-#include "window.h"
-#include "window_state.h"
-
-WindowState g_window;
-SystemInfo g_systemInfo;
+#include "system/keeper.h"
+#include "system/window.h"
 
 void ReportSystemInfo();
 
