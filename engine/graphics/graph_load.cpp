@@ -1,16 +1,15 @@
 // Loading graphs from picture files and from pictures in memory.
 #include "graphics/graph_load.h"
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
+#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "graphics/alpha_file_name.h"
 #include "graphics/graph.h"
 #include "graphics/movie.h"
 #include "graphics/movie_rules.h"
-#include "system/window.h"
 
 namespace {
 
@@ -89,7 +88,7 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
   FlushDrawing3D();
   const bool mirror = mirrorTemporarily == 1 && reversed == 1;
   if (mirror) MirrorBoth(picture, alpha);
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   int handle = -1;
   if (!alpha || (alpha->width == picture->width && alpha->height == picture->height)) {
     const int alphaChannel = picture->format.AlphaBitMask != 0 || alpha;
@@ -103,7 +102,7 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
 
 int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movieOption) {
   FlushDrawing3D();
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   GraphImage picture{};
   GraphImage alpha{};
   const int loaded =

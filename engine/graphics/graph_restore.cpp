@@ -2,11 +2,12 @@
 // them, and the reload of the graphs that came from files.
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
+#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
@@ -16,7 +17,6 @@
 #include "graphics/graph_load.h"
 #include "graphics/movie.h"
 #include "input/input.h"
-#include "system/window.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ int RestoreGraphics() {
     TellDrawState3D();
     SetDrawTarget3D(g_drawState.drawTarget);
   }
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   const RECT area = g_drawState.requestedDrawArea;
   SetDrawRegion(area.left, area.top, area.right, area.bottom);
 

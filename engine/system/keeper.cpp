@@ -1,9 +1,9 @@
 #include "system/keeper.h"
 
-#include "core/bodies.h"
 #include "core/lock.h"
 #include "core/log.h"
 #include "core/window_state.h"
+#include "system/message_pump.h"
 
 namespace {
 

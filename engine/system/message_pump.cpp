@@ -1,8 +1,9 @@
 // The body of ProcessMessage: the main window's message pump and the per-frame services; and the
 // wait of drawing and loading bodies while the application is inactive.
+#include "system/message_pump.h"
+
 #include <windows.h>
 
-#include "core/bodies.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
@@ -10,7 +11,6 @@
 #include "input/input.h"
 #include "network/network.h"
 #include "sound/sound.h"
-#include "system/window.h"
 
 namespace {
 

@@ -8,12 +8,11 @@
 #include <cstring>
 #include <new>
 
-#include "core/bodies.h"
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/memory.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/system_hooks.h"
 #include "core/system_info.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
@@ -24,6 +23,8 @@
 #include "pelto.h"
 #include "sound/sound.h"
 #include "system/keeper.h"
+#include "system/message_pump.h"
+#include "system/system.h"
 #include "system/window.h"
 
 void ReportSystemInfo();
@@ -178,7 +179,13 @@ int EndWindow() {
 
 }  // namespace
 
+void InstallSystemHooks() {
+  g_systemHooks =
+      SystemHooks{WaitWhileInactive, ProcessMessageBody, ApplyWindowStyle, EndSystemBody};
+}
+
 int InitSystemBody() {
+  InstallSystemHooks();
   const int notUse3D = g_display.notUse3D;
 
   // A second instance leaves before it touches anything, the log above all: started in the
@@ -254,7 +261,5 @@ int EndSystemBody() {
   // The last drain. With the window gone it finds no messages and only reports the quit flag,
   // so it runs once.
   ProcessMessageBody();
-  if (g_log.startFolder[0] != '\0') g_stream.fileAccess.setFolder(g_log.startFolder);
-  DumpTrackedMemory();
-  return 0;
+  return FinishShutDown();
 }

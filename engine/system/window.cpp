@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "input/input.h"
+#include "system/message_pump.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
