@@ -2,7 +2,7 @@
 #include <mmsystem.h>
 
 #include "clock.h"
-#include "bodies.h"
+#include "system_hooks.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ std::int64_t GetTimeUs() {
 }
 
 int ChooseClock() {
-  return ChooseClockFrom(
-      {QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs, ProcessMessageBody});
+  return ChooseClockFrom({QueryFrequency, RaiseTimerResolution, ReadCounter, GetTimeMs,
+                          g_systemHooks.processMessages});
 }
 
 void EndTimerResolution() {

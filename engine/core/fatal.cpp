@@ -5,14 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "bodies.h"
 #include "lock.h"
 #include "log.h"
+#include "system_hooks.h"
 
 void FatalStop(const char* message) {
   WriteLog(message);
   WriteLog("\n");
-  EndSystemBody();
+  g_systemHooks.endSystem();
   DestroyLibraryLock();
   ExitProcess(static_cast<UINT>(-1));
 }

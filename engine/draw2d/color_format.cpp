@@ -1,6 +1,5 @@
 #include "draw2d/color_format.h"
 
-#include "core/bodies.h"
 #include "draw2d/pixel_layout.h"
 
 ColorFormat g_screenColorFormat;

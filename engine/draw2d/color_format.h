@@ -57,3 +57,6 @@ std::uint32_t PackColor(const ColorFormat* format, int red, int green, int blue,
 int SplitColorInFormat(const ColorFormat* format, std::uint32_t color, int* red, int* green,
                        int* blue);
 int SplitColor(std::uint32_t color, int* red, int* green, int* blue);
+
+// The body of the public MakeColor: MakeColorInFormat in the screen's layout.
+unsigned int MakeColorBody(int r, int g, int b);

@@ -1,8 +1,8 @@
 // The display record, its accessors and the settings that take effect at the next mode change.
 #include "draw2d/display.h"
 
-#include "core/bodies.h"
 #include "draw2d/draw_state.h"
+#include "graphics/graph.h"
 #include "pelto.h"
 
 DisplayState g_display;

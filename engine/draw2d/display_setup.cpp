@@ -1,12 +1,11 @@
 // Bringing the display up, changing its mode and taking it down.
 #include <cstdio>
 
-#include "core/bodies.h"
 #include "core/clock.h"
 #include "core/fatal.h"
 #include "core/log.h"
+#include "core/system_hooks.h"
 #include "core/system_info.h"
-#include "core/window.h"
 #include "core/window_state.h"
 #include "draw2d/color_format.h"
 #include "draw2d/color_format_ddraw.h"
@@ -129,7 +128,7 @@ int SetModeOfState(int desktopWidth, int desktopHeight) {
 // The first mode of a DirectDraw object, with its fall-backs to the previous mode and to
 // 640 x 480 x 16.
 void SetFirstMode(const ScreenMode& old, int* result) {
-  if (!g_window.windowMode) ApplyWindowStyle();
+  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   int desktopWidth = 0;
   int desktopHeight = 0;
   ReadDesktopSize(&desktopWidth, &desktopHeight);
@@ -139,13 +138,13 @@ void SetFirstMode(const ScreenMode& old, int* result) {
 
   *result = -1;
   SetMode(old);
-  if (!g_window.windowMode) ApplyWindowStyle();
+  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   const bool sameAsOld = requested.width == old.width && requested.height == old.height &&
                          requested.depth == old.depth && old.rate == 0;
   if (!sameAsOld && SetModeOfState(desktopWidth, desktopHeight) == 0) return;
   *result = -2;
   SetMode({640, 480, 16, 0});
-  if (!g_window.windowMode) ApplyWindowStyle();
+  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   if (SetModeOfState(desktopWidth, desktopHeight) == -1)
     FatalStop("予期せぬ画面モード変更不能現象が起きました\n");
 }
@@ -263,7 +262,7 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
   }
 
   ReadScreenColorFormat();
-  if (g_window.windowMode) ApplyWindowStyle();
+  if (g_window.windowMode) g_systemHooks.applyWindowStyle();
   CreateScreenSurfaces();
   if (!g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
   StartGraphSystem();
@@ -279,7 +278,7 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
   if (g_display.ready) g_drawState.transparentColor = transparentColor;
   LogUnindent();
   WriteLog("画面モード変更処理は正常に終了しました\n");
-  ProcessMessageBody();
+  g_systemHooks.processMessages();
   g_display.presentCount = 0;
   return result;
 }

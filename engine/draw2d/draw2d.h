@@ -27,7 +27,10 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
 // The outline of (x1, y1)-(x2, y2) as four software lines.
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color);
 
-// The drawing calls' dispatch between the 2D and the 3D side.
+// The drawing calls' dispatch between the 2D and the 3D side, with the bodies of the public
+// PutGraph and PutBox.
+int PutGraphBody(int x, int y, int graph, int flag);
+int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 int DrawGraph2D(int x, int y, const GraphData* graph, int transparent);
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent);
 int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,

@@ -3,8 +3,7 @@
 // copies and the copy of a screen rectangle into a graph.
 #include <algorithm>
 
-#include "core/bodies.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
@@ -109,7 +108,7 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (record->movie != -1 && DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
   return record->storage->draw(x, y, record, transparent);
 }
@@ -118,7 +117,7 @@ int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transpare
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (record->movie != -1) {
     const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
     if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
@@ -131,7 +130,7 @@ int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (record->movie != -1) UpdateMovieFrame(graph);
   return record->storage->drawCorners(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
 }
@@ -149,7 +148,7 @@ int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
 
 int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
   if (g_drawState.drawAreaEmpty) return 0;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   const bool to3D =
       g_drawState.use3DBoxes && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
   if (filled)

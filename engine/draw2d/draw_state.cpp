@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/log.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
@@ -55,7 +55,7 @@ void TargetSize(int* width, int* height, int* x1, int* y1) {
 }  // namespace
 
 int SetDrawRegion(int x1, int y1, int x2, int y2) {
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   g_drawState.requestedDrawArea = RECT{x1, y1, x2, y2};
   int width = 0;
   int height = 0;

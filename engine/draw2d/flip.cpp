@@ -2,10 +2,9 @@
 // count and the clearing of the draw target.
 #include "draw2d/flip.h"
 
-#include "core/bodies.h"
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
@@ -48,7 +47,7 @@ void DrawOnScreenLogStep() {
 int PollBlank(bool inBlank) {
   const std::uint32_t start = GetTimeMs();
   for (;;) {
-    const int message = ProcessMessageBody();
+    const int message = g_systemHooks.processMessages();
     if (message != 0) return message;
     if (DisplayInVerticalBlank() == inBlank) return 0;
     if (GetTimeMs() - start >= kRefreshPollLimitMs) return 0;
@@ -59,7 +58,7 @@ int PollBlank(bool inBlank) {
 
 int FlipScreenBody() {
   if (!g_display.directDraw) return -1;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (g_display.systemMemoryScreen || g_window.windowMode || MainWindowHasMenu())
     return PresentScreen();
   DrawOnScreenLogStep();
@@ -105,7 +104,7 @@ int PresentScreen() {
 
 int WaitVerticalBlank(int count) {
   if (!g_display.directDraw) return -1;
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (count > 0) {
     for (int i = 0; i < count; ++i) {
       int message = PollBlank(false);

@@ -1,7 +1,10 @@
 // Making the drawn frame visible, the vertical-blank waits and the clearing of the draw target.
-// FlipScreen's body is in core/bodies.h. Windows builds only.
+// Windows builds only.
 #pragma once
 #include <cstdint>
+
+// The body of FlipScreen.
+int FlipScreenBody();
 
 // The copying present: the back surface onto the primary, stretched to the window's client
 // area in window mode. Also repaints the window.

@@ -108,7 +108,9 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
 int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
                       std::uint32_t edgeColor, int vertical);
 
-// The default font (its settings live in the graph-system state).
+// The default font (its settings live in the graph-system state), and the body of the public
+// PutString, which draws with it.
+int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor);
 void SetDefaultFontSettings();
 int RefreshDefaultFont();
 int SetDefaultFontSize(int size, int thickness);

@@ -1,7 +1,6 @@
 // The default font, which PutString and PutFormatString draw with, and the on-screen log's font.
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/color_format.h"

@@ -5,7 +5,7 @@
 
 #include "core/fatal.h"
 #include "core/log.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
@@ -179,7 +179,7 @@ int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int h
   if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
   const FontData* font = GetFontData(handle);
   if (!font) return WriteLog("フォントハンドル値が異常です\n");
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
   if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
   if (PrepareFontCache(handle) == -1) return -1;

@@ -3,9 +3,9 @@
 // colour as the brightness, over its edge drawn the same way in the edge colour.
 #include <algorithm>
 
-#include "core/bodies.h"
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/fatal.h"
 #include "core/log.h"
 #include "core/memory.h"

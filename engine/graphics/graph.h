@@ -78,6 +78,8 @@ int CreateGraph(int width, int height, int wantsTexture, int alphaChannel);
 int CreateGraphDefault(int width, int height);
 int DeriveGraph(int x, int y, int width, int height, int source);
 int RemoveGraph(int handle, int logFlag);
+// The body of DeleteGraph: RemoveGraph without a log line.
+int DeleteGraphBody(int graph);
 int RemoveAllGraphs(int logFlag);
 GraphData* GetGraphData(int handle);
 int QueryGraphSize(int handle, int* width, int* height);
@@ -89,9 +91,10 @@ int WriteImageToGraph(const GraphImage* image, const GraphImage* alphaImage, int
 int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
                           const PixelRect* rect, int x, int y, int handle, int reversed);
 
-// The graph system's life. The draw target is chosen by SetDrawTargetBody (core/bodies.h).
+// The graph system's life, and the body of SetDrawTarget, which chooses the draw target.
 int StartGraphSystem();
 int StopGraphSystem();
+int SetDrawTargetBody(int target);
 // The draw target's graph went: drawing goes to the back screen (or nowhere while the graph
 // system is down).
 void DropDrawTarget();

@@ -1,10 +1,9 @@
 // Loading graphs from picture files and from pictures in memory.
 #include "graphics/graph_load.h"
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "graphics/alpha_file_name.h"
@@ -89,7 +88,7 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
   FlushDrawing3D();
   const bool mirror = mirrorTemporarily == 1 && reversed == 1;
   if (mirror) MirrorBoth(picture, alpha);
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   int handle = -1;
   if (!alpha || (alpha->width == picture->width && alpha->height == picture->height)) {
     const int alphaChannel = picture->format.AlphaBitMask != 0 || alpha;
@@ -103,7 +102,7 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
 
 int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movieOption) {
   FlushDrawing3D();
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   GraphImage picture{};
   GraphImage alpha{};
   const int loaded =

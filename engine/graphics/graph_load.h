@@ -1,10 +1,14 @@
 // Turning pictures into graphs, and bringing graphs back after the display surfaces were lost.
-// The public LoadGraphFromFile and CreateGraphFromBuffer bodies are in core/bodies.h. Windows
-// builds only; everything runs under the library lock.
+// Windows builds only; everything runs under the library lock.
 #pragma once
 #include <cstdint>
 
 #include "graphics/graph_image.h"
+
+// The bodies of the public LoadGraphFromFile and CreateGraphFromBuffer.
+int LoadGraphFromFileBody(const char* fileName);
+int CreateGraphFromBufferBody(const void* bytes, int size, const void* secondBytes, int secondSize,
+                              int allowTexture, int reversed);
 
 // A picture file (and its "_a" alpha file) into a new graph that remembers the file for the
 // restore. A file no decoder takes is opened as a movie (movieOption: its mode, movie_rules.h)

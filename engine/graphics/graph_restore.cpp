@@ -2,12 +2,12 @@
 // them, and the reload of the graphs that came from files.
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/stream.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
@@ -128,7 +128,7 @@ int RestoreGraphics() {
     TellDrawState3D();
     SetDrawTarget3D(g_drawState.drawTarget);
   }
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   const RECT area = g_drawState.requestedDrawArea;
   SetDrawRegion(area.left, area.top, area.right, area.bottom);
 

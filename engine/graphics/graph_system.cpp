@@ -1,7 +1,6 @@
 // The graph system's set-up and tear-down, and the choice of draw target.
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/draw_state.h"

@@ -16,3 +16,9 @@ void DrainKeyboardEvents();
 // The window procedure's part in hiding the cursor: while it is to be hidden, every mouse and
 // cursor message hides it again.
 void KeepCursorHidden();
+
+// The bodies of the public input calls.
+int SetMouseCursorVisibleBody(int visible);
+int GetMousePosBody(int* x, int* y);
+int GetMouseButtonsBody();
+int CheckKeyDownBody(int key);

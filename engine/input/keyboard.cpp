@@ -1,10 +1,9 @@
 // DirectInput: the object, the system keyboard and the pads; CheckKeyDown.
 #include <cstring>
 
-#include "core/bodies.h"
 #include "core/fatal.h"
 #include "core/log.h"
-#include "core/window.h"
+#include "core/system_hooks.h"
 #include "core/window_state.h"
 #include "input/input.h"
 #include "input/input_state.h"
@@ -179,7 +178,7 @@ int InitInput() {
   LogUnindent();
 
   BringWindowToTop(g_window.mainWindow);
-  ProcessMessageBody();
+  g_systemHooks.processMessages();
 
   WriteLog("ジョイパッドの初期化... \n");
   EnumeratePads();
@@ -256,7 +255,7 @@ int RefreshKeyState() {
 }
 
 int CheckKeyDownBody(int key) {
-  WaitWhileInactive();
+  g_systemHooks.waitWhileInactive();
   if (!g_input.directInput && !g_window.closeRequested) return InitInput();
   // Codes outside the 256-byte state are never down.
   if (key < 0 || key > 255) return 0;

@@ -1,7 +1,6 @@
 // The mouse: position, buttons and the cursor's visibility.
 #include <windows.h>
 
-#include "core/bodies.h"
 #include "core/window_state.h"
 #include "input/input.h"
 #include "input/key_tables.h"

@@ -6,10 +6,11 @@
 
 #include <cstdio>
 
-#include "core/bodies.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "main_window.h"

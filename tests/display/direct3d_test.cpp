@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/bodies.h"
 #include "core/memory.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/flip.h"

@@ -1,13 +1,15 @@
 // The display brought up over a window, rebuilt and taken down again.
 #include <gtest/gtest.h>
 
-#include "core/bodies.h"
 #include "display_fixture.h"
 #include "draw2d/blitter.h"
+#include "draw2d/color_format.h"
 #include "draw2d/default_palette.h"
 #include "draw2d/display_rules.h"
+#include "draw2d/draw2d.h"
 #include "draw2d/flip.h"
 #include "graphics/font.h"
+#include "graphics/graph.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "blit_reference.h"
-#include "core/bodies.h"
 #include "draw_fixture.h"
 #include "draw2d/draw2d.h"
 #include "pelto.h"

@@ -1,9 +1,10 @@
 // Presents in window mode, vertical-blank waits and the clearing of the draw target.
 #include <gtest/gtest.h>
 
-#include "core/bodies.h"
 #include "display_fixture.h"
+#include "draw2d/color_format.h"
 #include "draw2d/flip.h"
+#include "graphics/graph.h"
 #include "pelto.h"
 #include "graph_surface.h"
 #include "surface_pixels.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "blit_reference.h"
-#include "core/bodies.h"
 #include "core/log.h"
 #include "display_fixture.h"
 #include "graphics/font.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/bodies.h"
 #include "direct3d_fixture.h"
 #include "display_fixture.h"
 #include "draw3d/direct3d.h"

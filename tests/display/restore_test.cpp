@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "core/bodies.h"
 #include "display_fixture.h"
 #include "graphics/graph_load.h"
 #include "image_bytes.h"

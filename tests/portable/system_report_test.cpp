@@ -1,4 +1,4 @@
-#include "core/system_report.h"
+#include "system/system_report.h"
 
 #include <gtest/gtest.h>
 

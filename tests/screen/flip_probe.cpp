@@ -9,11 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/bodies.h"
 #include "core/clock.h"
 #include "core/window_state.h"
+#include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "main_window.h"

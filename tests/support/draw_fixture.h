@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <random>
 
-#include "core/bodies.h"
 #include "display_fixture.h"
 #include "graph_surface.h"
 #include "pelto.h"

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/bodies.h"
 #include "core/memory.h"
 #include "core/stream.h"
 #include "graph_fixture.h"

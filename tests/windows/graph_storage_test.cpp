@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/bodies.h"
 #include "graph_fixture.h"
+#include "graphics/graph.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graph_fixture.h"
-#include "core/bodies.h"
+#include "graphics/graph.h"
 #include "pelto.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "bodies.h"
 #include "fake_direct_input.h"
 #include "input/input.h"
 #include "input/input_state.h"

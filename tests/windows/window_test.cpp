@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "bodies.h"
 #include "log_fixture.h"
+#include "message_pump.h"
 #include "window.h"
 #include "window_state.h"
 

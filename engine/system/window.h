@@ -1,5 +1,5 @@
-// The main window: its creation and styles, its messages, and the wait of drawing bodies while
-// the application is inactive. Windows builds only.
+// The main window: its creation and styles, its messages, the change of mode and the title.
+// Windows builds only.
 #pragma once
 #include <windows.h>
 
@@ -12,9 +12,6 @@ int RegisterMainWindowClass();
 int CreateMainWindow();
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The first step of drawing and loading bodies: while the application is inactive, messages are
-// processed instead of drawing, and the surfaces are restored once it is active again.
-void WaitWhileInactive();
 // Gives the main window the style, position, band and cursor of the current mode: topmost in
 // full screen, among the other windows in window mode.
 int ApplyWindowStyle();
@@ -24,3 +21,7 @@ int FitWindow();
 int BringToForeground(HWND window, int topmost);
 // Notes the client area in screen coordinates in the window state.
 void NoteClientRect();
+
+// The bodies of the public ChangeWindowMode and SetWindowTitleText.
+int ChangeWindowModeBody(int windowed);
+int SetWindowTitleTextBody(const char* text);

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "log.h"
-#include "system_info.h"
-#include "system_report.h"
-#include "window_state.h"
+#include "core/log.h"
+#include "core/system_info.h"
+#include "core/window_state.h"
+#include "system/system_report.h"
 
 namespace {
 

@@ -8,26 +8,24 @@
 #include <cstring>
 #include <new>
 
-#include "bodies.h"
-#include "clock.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/stream.h"
+#include "core/system_hooks.h"
+#include "core/system_info.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "input/input.h"
-#include "keeper.h"
-#include "log.h"
-#include "memory.h"
 #include "network/network.h"
 #include "pelto.h"
-#include "random.h"
 #include "sound/sound.h"
-#include "stream.h"
-#include "system_info.h"
-#include "window.h"
-#include "window_state.h"
-
-WindowState g_window;
-SystemInfo g_systemInfo;
+#include "system/keeper.h"
+#include "system/message_pump.h"
+#include "system/system.h"
+#include "system/window.h"
 
 void ReportSystemInfo();
 
@@ -181,7 +179,13 @@ int EndWindow() {
 
 }  // namespace
 
+void InstallSystemHooks() {
+  g_systemHooks =
+      SystemHooks{WaitWhileInactive, ProcessMessageBody, ApplyWindowStyle, EndSystemBody};
+}
+
 int InitSystemBody() {
+  InstallSystemHooks();
   const int notUse3D = g_display.notUse3D;
 
   // A second instance leaves before it touches anything, the log above all: started in the
@@ -257,7 +261,5 @@ int EndSystemBody() {
   // The last drain. With the window gone it finds no messages and only reports the quit flag,
   // so it runs once.
   ProcessMessageBody();
-  if (g_log.startFolder[0] != '\0') g_stream.fileAccess.setFolder(g_log.startFolder);
-  DumpTrackedMemory();
-  return 0;
+  return FinishShutDown();
 }

@@ -1,9 +1,9 @@
-#include "keeper.h"
+#include "system/keeper.h"
 
-#include "bodies.h"
-#include "lock.h"
-#include "log.h"
-#include "window_state.h"
+#include "core/lock.h"
+#include "core/log.h"
+#include "core/window_state.h"
+#include "system/message_pump.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "bodies.h"
+#include "core/log.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/flip.h"
@@ -14,12 +15,10 @@
 #include "graphics/graph_load.h"
 #include "graphics/movie.h"
 #include "input/input.h"
-#include "log.h"
 #include "network/network.h"
 #include "pelto.h"
 #include "sound/sound.h"
-#include "window.h"
-#include "window_state.h"
+#include "system/window.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The body of ProcessMessage: the main window's message pump and the per-frame services; and the
 // wait of drawing and loading bodies while the application is inactive.
+#include "system/message_pump.h"
+
 #include <windows.h>
 
-#include "bodies.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "input/input.h"
 #include "network/network.h"
 #include "sound/sound.h"
-#include "window.h"
-#include "window_state.h"
 
 namespace {
 

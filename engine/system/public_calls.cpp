@@ -3,9 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "bodies.h"
-#include "lock.h"
+#include "core/lock.h"
+#include "core/log.h"
+#include "draw2d/color_format.h"
+#include "draw2d/draw2d.h"
+#include "draw2d/flip.h"
+#include "graphics/font.h"
+#include "graphics/graph.h"
+#include "graphics/graph_load.h"
+#include "input/input.h"
 #include "pelto.h"
+#include "system/message_pump.h"
+#include "system/system.h"
+#include "system/window.h"
 
 namespace {
 

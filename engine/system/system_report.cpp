@@ -1,4 +1,4 @@
-#include "system_report.h"
+#include "system/system_report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,14 +1,15 @@
 // The main window: its class, its styles in window and full-screen mode, its size, the change
 // of mode and the title.
-#include "window.h"
+#include "system/window.h"
 
 #include <cstring>
 
-#include "bodies.h"
-#include "clock.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
-#include "log.h"
-#include "window_state.h"
+#include "input/input.h"
+#include "system/message_pump.h"
 
 namespace {
 

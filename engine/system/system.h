@@ -1,0 +1,11 @@
+// Start-up and shut-down of the whole library. Windows builds only.
+#pragma once
+
+// The bodies of the public InitSystem and EndSystem.
+int InitSystemBody();
+int EndSystemBody();
+
+// Puts the system floor's procedures into the hooks through which the floors below reach it
+// (core/system_hooks.h). InitSystem does it first of all; they stay installed after EndSystem,
+// where they behave as without a main window.
+void InstallSystemHooks();
