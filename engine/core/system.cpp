@@ -21,6 +21,7 @@
 #include "pelto.h"
 #include "random.h"
 #include "sound/sound.h"
+#include "system/screen_mode.h"
 #include "stream.h"
 #include "system_info.h"
 #include "window.h"

@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "draw2d/display.h"
 #include "log.h"
+#include "system/screen_mode.h"
 #include "window_state.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "draw2d/draw_state.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "system/screen_mode.h"
 #include "main_window.h"
 #include "test_window.h"
 
