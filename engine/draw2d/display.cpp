@@ -1,9 +1,6 @@
-// The display record, its accessors and the settings that take effect at the next mode change.
+// The display record, its accessors and the settings that take effect at the next mode change
+// (SetUseVideoMemoryScreen, which changes the mode at once, is system/screen_mode.cpp).
 #include "draw2d/display.h"
-
-#include "draw2d/draw_state.h"
-#include "graphics/graph.h"
-#include "pelto.h"
 
 DisplayState g_display;
 
@@ -36,13 +33,4 @@ int SetUse3DDrawing(int flag) {
   if (g_display.ready) return -1;  // taken into account only before the display is up
   g_display.notUse3D = !flag;
   return 0;
-}
-
-int SetUseVideoMemoryScreen(int flag) {
-  g_display.systemMemoryScreen = !flag;
-  if (!g_display.ready) return 0;
-  const int target = g_drawState.drawTarget;
-  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
-  if (target == SCREEN_BACK || target == SCREEN_FRONT) SetDrawTargetBody(target);
-  return result;
 }

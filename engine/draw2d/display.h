@@ -1,7 +1,10 @@
 // The DirectDraw side of the display: the DirectDraw object, the cooperative level and display
 // mode, the four screen surfaces, the clipper, the 8-bit palette and the screen's pixel layout,
 // with the two measurements taken at every mode change (copy speed, frame time) and the present
-// bookkeeping of the flip. Windows builds only; everything runs under the library lock.
+// bookkeeping of the flip. The display's start, mode changes and end, which also stop and start
+// the graph system, Direct3D and the fonts around these steps, are system/screen_mode.h; the
+// restore after lost surfaces is system/graphics_restore.h. Windows builds only; everything runs
+// under the library lock.
 #pragma once
 #include <windows.h>
 #include <ddraw.h>
@@ -54,10 +57,39 @@ int QueryScreenBitDepth();
 // The screen is 8-bit and paletted: no blending, no smoothing, copies only.
 bool ScreenIs8Bit();
 
-// Set-up and tear-down.
-int InitDisplay();
-int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate);
-int EndDisplay();
+// A screen mode as the display record keeps it.
+struct ScreenMode {
+  int width, height, depth, rate;
+};
+ScreenMode CurrentScreenMode();
+void RecordScreenMode(const ScreenMode& mode);
+
+// A step of the caller's that lets go of, or makes again, what lives on the DirectDraw object
+// outside the display (the 2D surfaces' DirectDraw surfaces), run at its place in the object's
+// release or re-creation.
+using DirectDrawDependents = int (*)();
+
+// The DirectDraw steps of the display's start, mode changes and end, in the order the sequence
+// runs them. A failure the program cannot go on from ends it.
+// The DirectDraw object and its clipper for the main window; an unset size or depth is filled in.
+int OpenDirectDraw();
+// Mode changes close together are spaced out; the time of this one is kept.
+void WaitBeforeModeChange();
+// The mode recorded, on a display that is up: the old object goes (dropDependents first, after
+// the opening log line), a new one comes at the mode's cooperative level and, in full screen, the
+// display mode falls back to the old mode (-1), then to 640 x 480 x 16 (-2). 0 when it was set.
+int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDependents);
+// The first mode of the object OpenDirectDraw made, with the same fall-backs and results.
+int SetFirstScreenMode(const ScreenMode& old);
+// The screen of the mode just set: its pixel layout read, the window fitted in window mode, the
+// screen surfaces made.
+int CreateScreenForMode();
+// Copy speed, scan lines and frame time of the mode just set.
+void MeasureDisplay();
+// Looks for an overlay format the card keeps in video memory.
+void ProbeOverlay();
+// The screen surfaces, the clipper and the DirectDraw object released.
+int CloseDirectDraw();
 int ReadScreenColorFormat();
 int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width, int height,
                                  int depth, int* outDepth, DWORD* outFlags, int windowMode,
@@ -69,8 +101,11 @@ int ReleaseScreenSurfaces();
 int RestoreScreenSurfaces();
 int SetupPalette();
 int ResetPalette();
-int ReleaseDirectDrawObject();
-int RecreateDirectDrawObject();
+int ReleaseScreenPalette();
+// The object released (releaseDependents first) and made again at the current mode
+// (recreateDependents before the new clipper).
+int ReleaseDirectDrawObject(DirectDrawDependents releaseDependents);
+int RecreateDirectDrawObject(DirectDrawDependents recreateDependents);
 int CreateClipper();
 
 // Accessors and settings.
@@ -82,4 +117,3 @@ int GetFullScreenModeSet();
 const DDPIXELFORMAT* GetOverlayPixelFormat();
 int SetWaitVerticalBlank(int flag);
 int SetUse3DDrawing(int flag);
-int SetUseVideoMemoryScreen(int flag);

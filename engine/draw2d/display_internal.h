@@ -15,8 +15,6 @@ void ReleaseInterface(Interface*& object) {
 // Gets and initialises a DirectDraw object for the default display device and logs the video
 // card. -1 (logged) when it cannot.
 int CreateDirectDrawObject(IDirectDraw7** out);
-// Looks for an overlay format the card keeps in video memory.
-void ProbeOverlay();
 // Times BltFast against GDI BitBlt and sets UseBitBltForCopy.
 void MeasureCopySpeed();
 // The display's vertical-blank status and scan line; false and 0 when they cannot be read.

@@ -1,4 +1,6 @@
-// Bringing the display up, changing its mode and taking it down.
+// The DirectDraw steps of bringing the display up, changing its mode and taking it down: the
+// object and its clipper, the cooperative level and display mode with their fall-backs, the
+// screen's pixel layout and the measurements. The sequence around them is system/screen_mode.cpp.
 #include <cstdio>
 
 #include "core/clock.h"
@@ -12,34 +14,11 @@
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
 #include "draw2d/display_rules.h"
-#include "draw2d/draw_state.h"
-#include "draw2d/flip.h"
-#include "draw2d/surface2d.h"
-#include "draw3d/direct3d.h"
-#include "graphics/font.h"
-#include "graphics/graph.h"
-#include "pelto.h"
 
 namespace {
 
 constexpr const char* kCooperativeLevelFailed =
     "DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します";
-
-struct ScreenMode {
-  int width, height, depth, rate;
-};
-
-ScreenMode CurrentMode() {
-  return {g_display.screenWidth, g_display.screenHeight, g_display.screenBitDepth,
-          g_display.refreshRate};
-}
-
-void SetMode(const ScreenMode& mode) {
-  g_display.screenWidth = mode.width;
-  g_display.screenHeight = mode.height;
-  g_display.screenBitDepth = mode.depth;
-  g_display.refreshRate = mode.rate;
-}
 
 void ReadDesktopSize(int* width, int* height) {
   *width = GetSystemMetrics(SM_CXSCREEN);
@@ -72,11 +51,33 @@ int SetDisplayModeTrying(IDirectDraw7* directDraw, const ScreenMode& mode) {
              : -1;
 }
 
-// The rebuild of every mode change after the first: a new DirectDraw object at the mode's
-// cooperative level, and in full-screen the display mode with its fall-backs.
-int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
+int SetModeOfState(int desktopWidth, int desktopHeight) {
+  int depth = 0;
+  const int result = SetCooperativeAndDisplayMode(
+      desktopWidth, desktopHeight, g_display.screenWidth, g_display.screenHeight,
+      g_display.screenBitDepth, &depth, &g_display.cooperativeFlags, g_window.windowMode,
+      &g_display.fullScreenModeSet, g_display.window);
+  if (result == 0) g_display.screenBitDepth = depth;
+  return result;
+}
+
+}  // namespace
+
+ScreenMode CurrentScreenMode() {
+  return {g_display.screenWidth, g_display.screenHeight, g_display.screenBitDepth,
+          g_display.refreshRate};
+}
+
+void RecordScreenMode(const ScreenMode& mode) {
+  g_display.screenWidth = mode.width;
+  g_display.screenHeight = mode.height;
+  g_display.screenBitDepth = mode.depth;
+  g_display.refreshRate = mode.rate;
+}
+
+int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDependents) {
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-  DeleteAllSurface2D();
+  dropDependents();
   g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
   // A clipper made by the object goes with it: it is made again for the new one.
   ReleaseInterface(g_display.clipper);
@@ -93,18 +94,19 @@ int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
   g_display.fullScreenModeSet = 0;
   if (g_window.windowMode) return 0;
 
+  int result = 0;
   WriteLog("画面解像度を変更します... ");
-  ScreenMode mode = CurrentMode();
+  ScreenMode mode = CurrentScreenMode();
   if (SetDisplayModeTrying(directDraw, mode) == -1) {
     mode.rate = 0;
     if (SetDisplayModeTrying(directDraw, mode) == -1) {
-      SetMode(old);
+      RecordScreenMode(old);
       mode = {old.width, old.height, old.depth, 0};
-      *result = -1;
+      result = -1;
       if (SetDisplayModeTrying(directDraw, mode) == -1) {
         mode = {640, 480, 16, 0};
-        SetMode(mode);
-        *result = -2;
+        RecordScreenMode(mode);
+        result = -2;
         if (SetDisplayModeTrying(directDraw, mode) == -1)
           FatalStop("予期せぬ画面モード変更不能現象が起きました2\n");
       }
@@ -112,44 +114,31 @@ int RebuildDirectDrawObject(const ScreenMode& old, int* result) {
   }
   g_display.fullScreenModeSet = 1;
   WriteLog("成功しました\n");
-  return 0;
-}
-
-int SetModeOfState(int desktopWidth, int desktopHeight) {
-  int depth = 0;
-  const int result = SetCooperativeAndDisplayMode(
-      desktopWidth, desktopHeight, g_display.screenWidth, g_display.screenHeight,
-      g_display.screenBitDepth, &depth, &g_display.cooperativeFlags, g_window.windowMode,
-      &g_display.fullScreenModeSet, g_display.window);
-  if (result == 0) g_display.screenBitDepth = depth;
   return result;
 }
 
-// The first mode of a DirectDraw object, with its fall-backs to the previous mode and to
-// 640 x 480 x 16.
-void SetFirstMode(const ScreenMode& old, int* result) {
+int SetFirstScreenMode(const ScreenMode& old) {
   if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   int desktopWidth = 0;
   int desktopHeight = 0;
   ReadDesktopSize(&desktopWidth, &desktopHeight);
   FillUnsetMode();
-  const ScreenMode requested = CurrentMode();
-  if (SetModeOfState(desktopWidth, desktopHeight) == 0) return;
+  const ScreenMode requested = CurrentScreenMode();
+  if (SetModeOfState(desktopWidth, desktopHeight) == 0) return 0;
 
-  *result = -1;
-  SetMode(old);
+  int result = -1;
+  RecordScreenMode(old);
   if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   const bool sameAsOld = requested.width == old.width && requested.height == old.height &&
                          requested.depth == old.depth && old.rate == 0;
-  if (!sameAsOld && SetModeOfState(desktopWidth, desktopHeight) == 0) return;
-  *result = -2;
-  SetMode({640, 480, 16, 0});
+  if (!sameAsOld && SetModeOfState(desktopWidth, desktopHeight) == 0) return result;
+  result = -2;
+  RecordScreenMode({640, 480, 16, 0});
   if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
   if (SetModeOfState(desktopWidth, desktopHeight) == -1)
     FatalStop("予期せぬ画面モード変更不能現象が起きました\n");
+  return result;
 }
-
-}  // namespace
 
 int CreateDirectDrawObject(IDirectDraw7** out) {
   WriteLog("DirectDraw オブジェクトの取得を行います....  ");
@@ -196,91 +185,35 @@ int CreateDirectDrawObject(IDirectDraw7** out) {
   return 0;
 }
 
-int InitDisplay() {
-  if (g_display.directDraw) return -1;
-  WriteLog("DirectDraw 関連の初期化を行います\n");
-  LogIndent();
+int OpenDirectDraw() {
   g_display.window = g_window.mainWindow;
   if (CreateDirectDrawObject(&g_display.directDraw) == -1)
     FatalStop("DirectDrawオブジェクトの作成に失敗しました");
   if (CreateClipper() == -1)
     FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
   FillUnsetMode();
-  ApplyScreenMode(-1, -1, -1, 1, -1);
-
-  // One empty frame, so the window does not show what lay under it. (A window that keeps a GDI
-  // background of its own would skip this; the main window never does.)
-  SetDrawTargetBody(SCREEN_BACK);
-  ClearTarget();
-  PresentScreen();
-  SetDrawTargetBody(SCREEN_FRONT);
-
-  ProbeOverlay();
-  LogUnindent();
-  WriteLog("DirectDraw 関連の初期化は正常に終了しました\n");
-  BuildProductTable();
-  g_display.ready = 1;
   return 0;
 }
 
-int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate) {
-  const ScreenMode old = CurrentMode();
-  const ScreenMode wanted{width == -1 ? old.width : width, height == -1 ? old.height : height,
-                          bitDepth == -1 ? old.depth : bitDepth,
-                          refreshRate == -1 ? old.rate : refreshRate};
-  if (!force && wanted.width == old.width && wanted.height == old.height &&
-      wanted.depth == old.depth && wanted.rate == old.rate)
-    return 0;
-  WriteLog("画面モード変更処理を開始します\n");
-  LogIndent();
-  DefaultFontMemo defaultFont{};
-  RememberDefaultFont(&defaultFont);
-  SetMode(wanted);
-  if (!g_display.directDraw) {
-    LogUnindent();
-    return 0;  // the values wait for InitDisplay
-  }
-
+void WaitBeforeModeChange() {
   const std::uint32_t sleep = ModeChangeSleepMs(GetTimeMs(), g_display.lastModeChange);
   Sleep(sleep);
   g_display.lastModeChange = GetTimeMs();
   if (g_display.lastModeChange == 0) g_display.lastModeChange = 1;  // 0 means none yet
+}
 
-  FlushDrawing3D();
-  StopGraphSystem();
-  EndDirect3D();
-  ReleaseInterface(g_display.palette);
-  ReleaseScreenSurfaces();
-
-  int result = 0;
-  std::uint32_t transparentColor = 0;
-  if (g_display.ready) {
-    transparentColor = g_drawState.transparentColor;
-    RebuildDirectDrawObject(old, &result);
-  } else {
-    SetFirstMode(old, &result);
-  }
-
+int CreateScreenForMode() {
   ReadScreenColorFormat();
   if (g_window.windowMode) g_systemHooks.applyWindowStyle();
   CreateScreenSurfaces();
-  if (!g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
-  StartGraphSystem();
-  RemakeDefaultFont(&defaultFont);
-  SetupOnScreenLog();
-  SetupPalette();
+  return 0;
+}
 
+void MeasureDisplay() {
   MeasureCopySpeed();
   g_display.scanLines = GetSystemMetrics(SM_CYSCREEN);
   WriteLogFormat("スキャンラインの数:%d", g_display.scanLines);
   MeasureDisplayFrameTime();
-
-  if (g_display.ready) g_drawState.transparentColor = transparentColor;
-  LogUnindent();
-  WriteLog("画面モード変更処理は正常に終了しました\n");
-  g_systemHooks.processMessages();
-  g_display.presentCount = 0;
-  return result;
 }
 
 int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width, int height,
@@ -351,22 +284,12 @@ int ReadScreenColorFormat() {
   return 0;
 }
 
-int EndDisplay() {
-  if (!g_display.directDraw) return 0;
-  WriteLog("DirectDraw 関連の終了処理をおこないます\n");
-  LogIndent();
-  ReleaseInterface(g_display.palette);
-  StopGraphSystem();
-  DeleteAllSurface2D();
-  EndDirect3D();
+int CloseDirectDraw() {
   ReleaseScreenSurfaces();
   ReleaseInterface(g_display.clipper);
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
   ReleaseInterface(g_display.directDraw);
   g_display.fullScreenModeSet = 0;
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
-  LogUnindent();
-  WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
-  g_display.ready = 0;
   return 0;
 }

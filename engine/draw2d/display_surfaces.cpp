@@ -1,5 +1,5 @@
 // The screen surfaces, the clipper, the 8-bit palette, the overlay probe, and the release and
-// re-creation of the DirectDraw object for the graphics restore.
+// re-creation of the DirectDraw object for the graphics restore (system/graphics_restore.cpp).
 
 #include "core/fatal.h"
 #include "core/log.h"
@@ -8,7 +8,6 @@
 #include "draw2d/default_palette.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
-#include "draw2d/surface2d.h"
 
 namespace {
 
@@ -194,6 +193,11 @@ void UseDefaultPaletteColors() {
   }
 }
 
+int ReleaseScreenPalette() {
+  ReleaseInterface(g_display.palette);
+  return 0;
+}
+
 int SetupPalette() {
   if (!ScreenIs8Bit() || g_display.palette || !g_display.primary) return 0;
   PALETTEENTRY entries[256];
@@ -265,13 +269,13 @@ const DDPIXELFORMAT* GetOverlayPixelFormat() {
   return &g_overlayPixelFormat;
 }
 
-int ReleaseDirectDrawObject() {
+int ReleaseDirectDrawObject(DirectDrawDependents releaseDependents) {
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
   if (!g_display.directDraw) {
     WriteLog("既に解放されています\n");
     return 0;
   }
-  ReleaseAllSurface2DMemory();
+  releaseDependents();
   if (!g_window.windowMode && g_display.fullScreenModeSet) {
     g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
     g_display.directDraw->RestoreDisplayMode();
@@ -284,7 +288,7 @@ int ReleaseDirectDrawObject() {
   return 0;
 }
 
-int RecreateDirectDrawObject() {
+int RecreateDirectDrawObject(DirectDrawDependents recreateDependents) {
   if (g_display.directDraw) return 0;
   if (CreateDirectDrawObject(&g_display.directDraw) == -1)
     FatalStop("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
@@ -293,7 +297,7 @@ int RecreateDirectDrawObject() {
                                g_display.screenWidth, g_display.screenHeight,
                                g_display.screenBitDepth, &depth, &g_display.cooperativeFlags,
                                g_window.windowMode, &g_display.fullScreenModeSet, g_display.window);
-  RecreateAllSurface2DMemory();
+  recreateDependents();
   if (CreateClipper() == -1) FatalStop("クリッパーオブジェクトの作成失敗しました");
   return 0;
 }

@@ -92,7 +92,11 @@ int WriteImageRectToGraph(const GraphImage* image, const GraphImage* alphaImage,
                           const PixelRect* rect, int x, int y, int handle, int reversed);
 
 // The graph system's life, and the body of SetDrawTarget, which chooses the draw target.
-int StartGraphSystem();
+// StartGraphSystem (system/screen_mode.h) runs the set-up in two halves with Direct3D between
+// them: the opening log line and fresh records (-1 when the system is up already), then the
+// choice of the 3D path, the draw target and area and the font settings.
+int BeginGraphSystem();
+int CompleteGraphSystem();
 int StopGraphSystem();
 int SetDrawTargetBody(int target);
 // The draw target's graph went: drawing goes to the back screen (or nowhere while the graph

@@ -31,7 +31,5 @@ int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTex
 int SetGraphRestoreCallback(int (*callback)());
 // Reloads every lost graph that came from a file.
 int RestoreGraphs();
-// The whole rebuild of the display after its surfaces were lost.
-int RestoreGraphics();
 // Restores the lost surfaces of one graph in place; the pixels are not reloaded.
 int RestoreLostGraph(int handle);

@@ -1,22 +1,15 @@
-// Bringing graphs back after the display surfaces were lost: the rebuild of the display around
-// them, and the reload of the graphs that came from files.
+// Bringing graphs back after the display surfaces were lost: the lost marks, the restore of one
+// graph's surfaces in place, and the reload of the graphs that came from files. The rebuild of
+// the display around them is system/graphics_restore.cpp.
 #include <cstring>
 
 #include "core/log.h"
 #include "core/stream.h"
-#include "core/system_hooks.h"
-#include "draw2d/display.h"
-#include "draw2d/draw_state.h"
-#include "draw2d/flip.h"
-#include "draw2d/surface2d.h"
-#include "draw3d/direct3d.h"
-#include "draw3d/draw_calls.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "graphics/graph_storage.h"
 #include "graphics/movie.h"
-#include "input/input.h"
 
 namespace {
 
@@ -102,38 +95,5 @@ int RestoreLostGraph(int handle) {
   if (!graph) return -1;
   graph->storage->restore(graph);
   RestoreMovieSurfaces(graph->movie);
-  return 0;
-}
-
-int RestoreGraphics() {
-  // Movie streams hold surfaces of the DirectDraw object that goes; they are opened again on the
-  // new one at the end.
-  ReleaseAllMovieStreams();
-  ReleaseDirect3DForRestore();
-  ReleaseScreenSurfaces();
-  EndInput();
-  // The old object goes with the 2D surfaces' DirectDraw surfaces and the clipper; the new one
-  // comes at the current mode, with the 2D surfaces made again (their colour keys set) and a
-  // new clipper.
-  ReleaseDirectDrawObject();
-  RecreateDirectDrawObject();
-  CreateScreenSurfaces();
-  ResetPalette();
-  SetTargetSurface2D(g_drawState.drawTarget);
-
-  RestoreDirect3D();
-  if (g_graphSystem.drawing3D) {
-    // The textures are new surfaces: the blend graph's and a texture graph target's are taken
-    // again.
-    TellDrawState3D();
-    SetDrawTarget3D(g_drawState.drawTarget);
-  }
-  g_systemHooks.waitWhileInactive();
-  const RECT area = g_drawState.requestedDrawArea;
-  SetDrawRegion(area.left, area.top, area.right, area.bottom);
-
-  FlipScreenBody();
-  MarkGraphsLost();
-  ReopenAllMovies();
   return 0;
 }

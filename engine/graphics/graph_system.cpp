@@ -1,11 +1,11 @@
-// The graph system's set-up and tear-down, and the choice of draw target.
+// The graph system's set-up and tear-down, and the choice of draw target. StartGraphSystem,
+// which brings Direct3D up between the two halves of the set-up, is system/screen_mode.cpp.
 #include <cstring>
 
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
-#include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
@@ -14,8 +14,8 @@
 #include "graphics/graph.h"
 #include "pelto.h"
 
-int StartGraphSystem() {
-  if (g_graphSystem.initialised) return 0;
+int BeginGraphSystem() {
+  if (g_graphSystem.initialised) return -1;
   WriteLog("グラフィック管理系の初期化を行います\n");
   LogIndent();
 
@@ -28,8 +28,10 @@ int StartGraphSystem() {
   g_graphSystem.settings.alphaTest = 1;
 
   g_graphSystem.initialised = 1;
-  // The display set-up has usually brought Direct3D up just before; then it is in use as it is.
-  if (!Direct3DPathOn() && !g_display.notUse3D && !g_display.systemMemoryScreen) InitDirect3D();
+  return 0;
+}
+
+int CompleteGraphSystem() {
   g_graphSystem.drawing3D = g_d3d.setUp && Direct3DPathOn();
   WriteLog(g_graphSystem.drawing3D ? "３Ｄグラフィック描画機能を使用します\n"
                                    : "３Ｄグラフィック描画機能は使用しません\n");

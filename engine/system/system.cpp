@@ -24,6 +24,7 @@
 #include "sound/sound.h"
 #include "system/keeper.h"
 #include "system/message_pump.h"
+#include "system/screen_mode.h"
 #include "system/system.h"
 #include "system/window.h"
 

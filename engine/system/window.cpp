@@ -10,6 +10,7 @@
 #include "draw2d/display.h"
 #include "input/input.h"
 #include "system/message_pump.h"
+#include "system/screen_mode.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "network/network.h"
 #include "pelto.h"
 #include "sound/sound.h"
+#include "system/graphics_restore.h"
 #include "system/window.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "draw2d/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "system/screen_mode.h"
 #include "main_window.h"
 #include "test_window.h"
 

@@ -26,6 +26,7 @@
 #include "pelto.h"
 #include "png_jpeg_encode.h"
 #include "surface_pixels.h"
+#include "system/graphics_restore.h"
 
 namespace {
 

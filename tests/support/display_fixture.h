@@ -17,6 +17,7 @@
 #include "draw2d/surface2d.h"
 #include "graphics/graph.h"
 #include "graphics/surface_data.h"
+#include "system/screen_mode.h"
 #include "log_fixture.h"
 #include "main_window.h"
 #include "test_window.h"

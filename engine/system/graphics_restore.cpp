@@ -1,0 +1,48 @@
+// The rebuild of the display after its surfaces were lost: what lives on the DirectDraw object
+// is let go of, the object and the screen are made again at the current mode, and everything is
+// brought back on them in order, ending with the graphs' reload and the movies.
+#include "system/graphics_restore.h"
+
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/direct3d.h"
+#include "draw3d/draw_calls.h"
+#include "graphics/graph.h"
+#include "graphics/movie.h"
+#include "input/input.h"
+#include "system/message_pump.h"
+
+int RestoreGraphics() {
+  // Movie streams hold surfaces of the DirectDraw object that goes; they are opened again on the
+  // new one at the end.
+  ReleaseAllMovieStreams();
+  ReleaseDirect3DForRestore();
+  ReleaseScreenSurfaces();
+  EndInput();
+  // The old object goes with the 2D surfaces' DirectDraw surfaces and the clipper; the new one
+  // comes at the current mode, with the 2D surfaces made again (their colour keys set) and a
+  // new clipper.
+  ReleaseDirectDrawObject(ReleaseAllSurface2DMemory);
+  RecreateDirectDrawObject(RecreateAllSurface2DMemory);
+  CreateScreenSurfaces();
+  ResetPalette();
+  SetTargetSurface2D(g_drawState.drawTarget);
+
+  RestoreDirect3D();
+  if (g_graphSystem.drawing3D) {
+    // The textures are new surfaces: the blend graph's and a texture graph target's are taken
+    // again.
+    TellDrawState3D();
+    SetDrawTarget3D(g_drawState.drawTarget);
+  }
+  WaitWhileInactive();
+  const RECT area = g_drawState.requestedDrawArea;
+  SetDrawRegion(area.left, area.top, area.right, area.bottom);
+
+  FlipScreenBody();
+  MarkGraphsLost();
+  ReopenAllMovies();
+  return 0;
+}

@@ -1,0 +1,129 @@
+// The display's start, mode changes and end: the display's DirectDraw steps, and around them the
+// modules that live on its surfaces, taken down before a new mode and brought up after it in
+// this order: pending 3D drawing, the graph system, Direct3D, the screen; then Direct3D, the
+// graph system, the default font, the on-screen log and the palette.
+#include "system/screen_mode.h"
+
+#include <cstdint>
+
+#include "core/log.h"
+#include "draw2d/blitter.h"
+#include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "draw2d/flip.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
+#include "graphics/font.h"
+#include "graphics/graph.h"
+#include "pelto.h"
+#include "system/message_pump.h"
+
+namespace {
+
+bool Direct3DAllowed() { return !g_display.notUse3D && !g_display.systemMemoryScreen; }
+
+}  // namespace
+
+int InitDisplay() {
+  if (g_display.directDraw) return -1;
+  WriteLog("DirectDraw 関連の初期化を行います\n");
+  LogIndent();
+  OpenDirectDraw();
+  ApplyScreenMode(-1, -1, -1, 1, -1);
+
+  // One empty frame, so the window does not show what lay under it. (A window that keeps a GDI
+  // background of its own would skip this; the main window never does.)
+  SetDrawTargetBody(SCREEN_BACK);
+  ClearTarget();
+  PresentScreen();
+  SetDrawTargetBody(SCREEN_FRONT);
+
+  ProbeOverlay();
+  LogUnindent();
+  WriteLog("DirectDraw 関連の初期化は正常に終了しました\n");
+  BuildProductTable();
+  g_display.ready = 1;
+  return 0;
+}
+
+int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate) {
+  const ScreenMode old = CurrentScreenMode();
+  const ScreenMode wanted{width == -1 ? old.width : width, height == -1 ? old.height : height,
+                          bitDepth == -1 ? old.depth : bitDepth,
+                          refreshRate == -1 ? old.rate : refreshRate};
+  if (!force && wanted.width == old.width && wanted.height == old.height &&
+      wanted.depth == old.depth && wanted.rate == old.rate)
+    return 0;
+  WriteLog("画面モード変更処理を開始します\n");
+  LogIndent();
+  DefaultFontMemo defaultFont{};
+  RememberDefaultFont(&defaultFont);
+  RecordScreenMode(wanted);
+  if (!g_display.directDraw) {
+    LogUnindent();
+    return 0;  // the values wait for InitDisplay
+  }
+
+  WaitBeforeModeChange();
+  FlushDrawing3D();
+  StopGraphSystem();
+  EndDirect3D();
+  ReleaseScreenPalette();
+  ReleaseScreenSurfaces();
+
+  int result = 0;
+  std::uint32_t transparentColor = 0;
+  if (g_display.ready) {
+    transparentColor = g_drawState.transparentColor;
+    result = RebuildDirectDrawObject(old, DeleteAllSurface2D);
+  } else {
+    result = SetFirstScreenMode(old);
+  }
+
+  CreateScreenForMode();
+  if (Direct3DAllowed()) InitDirect3D();
+  StartGraphSystem();
+  RemakeDefaultFont(&defaultFont);
+  SetupOnScreenLog();
+  SetupPalette();
+  MeasureDisplay();
+
+  if (g_display.ready) g_drawState.transparentColor = transparentColor;
+  LogUnindent();
+  WriteLog("画面モード変更処理は正常に終了しました\n");
+  ProcessMessageBody();
+  g_display.presentCount = 0;
+  return result;
+}
+
+int EndDisplay() {
+  if (!g_display.directDraw) return 0;
+  WriteLog("DirectDraw 関連の終了処理をおこないます\n");
+  LogIndent();
+  ReleaseScreenPalette();
+  StopGraphSystem();
+  DeleteAllSurface2D();
+  EndDirect3D();
+  CloseDirectDraw();
+  LogUnindent();
+  WriteLog("DirectDraw 関連の終了処理は正常に終了しました\n");
+  g_display.ready = 0;
+  return 0;
+}
+
+int SetUseVideoMemoryScreen(int flag) {
+  g_display.systemMemoryScreen = !flag;
+  if (!g_display.ready) return 0;
+  const int target = g_drawState.drawTarget;
+  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
+  if (target == SCREEN_BACK || target == SCREEN_FRONT) SetDrawTargetBody(target);
+  return result;
+}
+
+int StartGraphSystem() {
+  if (BeginGraphSystem() == -1) return 0;
+  // The mode change has usually brought Direct3D up just before; then it is in use as it is.
+  if (!Direct3DPathOn() && Direct3DAllowed()) InitDirect3D();
+  return CompleteGraphSystem();
+}
