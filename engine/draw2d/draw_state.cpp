@@ -9,8 +9,8 @@
 #include "draw2d/display.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
-#include "graphics/graph_storage.h"
 #include "graphics/graph.h"
+#include "graphics/graph_storage.h"
 #include "pelto.h"
 
 DrawingState g_drawState;

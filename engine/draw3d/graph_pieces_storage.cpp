@@ -53,16 +53,14 @@ int DrawPiecesSubtracting(int x, int y, const GraphData* graph, int transparent)
 }
 
 int DrawPieces(int x, int y, const GraphData* graph, int transparent) {
-  if (g_drawState.blendMode == BlendSub)
-    return DrawPiecesSubtracting(x, y, graph, transparent);
+  if (g_drawState.blendMode == BlendSub) return DrawPiecesSubtracting(x, y, graph, transparent);
   return PutGraph3D(static_cast<float>(x), static_cast<float>(y), static_cast<int>(graph->handle),
                     transparent, 1);
 }
 
 int DrawPiecesScaled(int x1, int y1, int x2, int y2, const GraphData* graph, int transparent) {
   return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                          static_cast<float>(y2), static_cast<int>(graph->handle), transparent,
-                          1);
+                          static_cast<float>(y2), static_cast<int>(graph->handle), transparent, 1);
 }
 
 int DrawPiecesCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,

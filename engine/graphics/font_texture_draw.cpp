@@ -114,8 +114,7 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
   if (PrepareFontCache(handle) == -1) return -1;
   const auto draw = [&] {
     return FontCacheStringDraw(1, x, y, text, color, nullptr, nullptr, 0, &g_drawState.drawArea,
-                               QueryScreenBitDepth(), 1, handle, edgeColor, -1,
-                               vertical, nullptr);
+                               QueryScreenBitDepth(), 1, handle, edgeColor, -1, vertical, nullptr);
   };
   if (g_drawState.blendMode != BlendSub) return draw() == -1 ? -1 : 0;
 

@@ -195,8 +195,7 @@ int OpenStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName
 int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName, int* width,
                      int* height, int mode) {
   if (!movie || !directDraw || !fileName) return -1;
-  movie->mode =
-      ResolveMovieMode(mode, GetOverlayPixelFormat() != nullptr, QueryScreenBitDepth());
+  movie->mode = ResolveMovieMode(mode, GetOverlayPixelFormat() != nullptr, QueryScreenBitDepth());
   if (OpenStreams(movie, directDraw, fileName, width, height) == -1) {
     ReleaseMovieStreams(movie);
     return -1;
