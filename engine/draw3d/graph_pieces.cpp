@@ -34,9 +34,7 @@ void LetGoOfTexture(const SurfaceData* texture) {
 
 // Deletes the pieces made so far; -1 for the caller's failure.
 int DropGraphPieces(GraphData* graph) {
-  for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
-    DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
-  graph->surfaceCount = 0;
+  ReleaseGraphPieces(graph);
   return -1;
 }
 
@@ -128,6 +126,13 @@ SurfaceData* PieceTexture(const Surface3DData* piece) {
 Surface3DData* FirstPiece(const GraphData* graph) {
   if (!graph || graph->surfaceCount == 0) return nullptr;
   return GetSurface3DData(static_cast<int>(graph->surfaceHandles[0]));
+}
+
+int ReleaseGraphPieces(GraphData* graph) {
+  for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
+    DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
+  graph->surfaceCount = 0;
+  return 0;
 }
 
 int DeleteAllSurface3DData() {

@@ -43,6 +43,8 @@ Surface3DData* FirstPiece(const GraphData* graph);
 // Deletes the piece and, with the last reference, its texture.
 int DeleteSurface3DData(int handle);
 int DeleteAllSurface3DData();
+// Deletes every piece of the graph (each texture goes with its last piece); the graph keeps none.
+int ReleaseGraphPieces(GraphData* graph);
 // Restores the lost textures of a graph's pieces (their pixels are not brought back): 0, or -1
 // when one could not be restored.
 int RestoreGraphPieces(const GraphData* graph);

@@ -11,12 +11,6 @@
 
 namespace {
 
-int ReleasePieces(GraphData* graph) {
-  for (std::uint32_t i = 0; i < graph->surfaceCount; ++i)
-    DeleteSurface3DData(static_cast<int>(graph->surfaceHandles[i]));
-  return 0;
-}
-
 int WritePictureToPieces(const GraphImage* image, const GraphImage* alphaImage, int sourceX,
                          int sourceY, GraphData* graph) {
   const PixelRect whole{sourceX, sourceY, sourceX + graph->width, sourceY + graph->height};
@@ -104,7 +98,7 @@ const GraphStorage kTexturePieceStorage = {
     1,
     CreateGraphPieces,
     DeriveGraphPieces,
-    ReleasePieces,
+    ReleaseGraphPieces,
     FillGraphColor3D,
     WritePictureToPieces,
     TransferImageToPieces,
