@@ -13,7 +13,7 @@
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "graphics/movie.h"
 #include "pelto.h"
 

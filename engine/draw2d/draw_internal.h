@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "draw2d/blitter.h"
-#include "graphics/surface_data.h"
+#include "draw2d/surface_data.h"
 
 // The drawing state's draw area.
 PixelRect CurrentDrawArea();

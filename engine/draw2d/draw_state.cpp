@@ -10,7 +10,7 @@
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "graphics/graph.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "pelto.h"
 
 DrawingState g_drawState;

@@ -9,8 +9,8 @@
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "graphics/bmp_gdi.h"
-#include "graphics/graph_storage.h"
+#include "image/bmp_gdi.h"
+#include "draw2d/graph_storage.h"
 #include "pelto.h"
 
 Surface2DTable g_surface2D;

@@ -6,9 +6,9 @@
 
 #include "draw2d/pixel_transfer.h"
 #include "graphics/graph.h"
-#include "graphics/graph_image.h"
-#include "graphics/handle.h"
-#include "graphics/surface_data.h"
+#include "image/graph_image.h"
+#include "core/handle.h"
+#include "draw2d/surface_data.h"
 
 struct MovieData;
 

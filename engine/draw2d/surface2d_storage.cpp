@@ -3,7 +3,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/surface2d.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/surface2d.h"
-#include "graphics/bmp_gdi.h"
+#include "image/bmp_gdi.h"
 
 namespace {
 

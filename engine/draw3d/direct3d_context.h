@@ -11,7 +11,7 @@
 
 #include "draw2d/color_format.h"
 #include "draw3d/device_state.h"
-#include "graphics/surface_data.h"
+#include "draw2d/surface_data.h"
 
 // Texture format slots.
 enum : int {

@@ -10,7 +10,7 @@
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
-#include "graphics/surface_data.h"
+#include "draw2d/surface_data.h"
 
 namespace {
 

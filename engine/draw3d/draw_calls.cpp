@@ -17,7 +17,7 @@
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/graph.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "pelto.h"
 
 namespace {

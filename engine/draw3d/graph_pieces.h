@@ -7,9 +7,9 @@
 #include "draw2d/pixel_transfer.h"
 #include "draw3d/device_state.h"
 #include "graphics/graph.h"
-#include "graphics/graph_image.h"
-#include "graphics/handle.h"
-#include "graphics/surface_data.h"
+#include "image/graph_image.h"
+#include "core/handle.h"
+#include "draw2d/surface_data.h"
 
 // One rectangular piece of a graph, held in (part of) one texture.
 struct Surface3DData {

@@ -6,7 +6,7 @@
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/screen_readback.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "graphics/movie_data.h"
 
 namespace {

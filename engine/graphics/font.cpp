@@ -12,7 +12,7 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/graph.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 
 FontTable g_fontTable;
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "graphics/font_cache.h"
-#include "graphics/graph_image.h"
-#include "graphics/handle.h"
-#include "graphics/surface_data.h"
+#include "image/graph_image.h"
+#include "core/handle.h"
+#include "draw2d/surface_data.h"
 
 constexpr int kFontSlotCount = 40;
 constexpr int kFontCellSlots = kFontCellMax + 1;  // the one after the last in use holds index -1

@@ -9,7 +9,7 @@
 #include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/draw_string.h"
+#include "graphics/draw_string.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 

@@ -8,7 +8,7 @@
 #include "core/stream.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "graphics/movie.h"
 #include "pelto.h"
 

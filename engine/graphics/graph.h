@@ -1,14 +1,14 @@
 // Graphs: rectangular pictures named by HANDLE_GRAPH handles. A GraphData record holds no pixels;
 // they live in one 2D surface or in Direct3D texture pieces, chosen when the graph is made and
-// reached through the record's storage operations (graphics/graph_storage.h).
+// reached through the record's storage operations (draw2d/graph_storage.h).
 // Windows builds only; everything runs under the library lock.
 #pragma once
 #include <cstdint>
 
 #include "draw2d/pixel_transfer.h"
-#include "graphics/graph_image.h"
-#include "graphics/handle.h"
-#include "graphics/surface_data.h"
+#include "image/graph_image.h"
+#include "core/handle.h"
+#include "draw2d/surface_data.h"
 
 struct GraphStorage;
 
@@ -38,7 +38,7 @@ struct GraphData {
   // 1: the file name or folder did not fit its field; the cut name may be another file or
   // none, so the graph is not reloaded.
   std::int32_t nameCut;
-  // Where the pixels are kept (graphics/graph_storage.h); chosen with `texture`, never changed.
+  // Where the pixels are kept (draw2d/graph_storage.h); chosen with `texture`, never changed.
   const GraphStorage* storage;
 };
 

@@ -6,7 +6,7 @@
 #include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
-#include "graphics/alpha_file_name.h"
+#include "image/alpha_file_name.h"
 #include "graphics/graph.h"
 #include "graphics/movie.h"
 #include "graphics/movie_rules.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 // The bodies of the public LoadGraphFromFile and CreateGraphFromBuffer.
 int LoadGraphFromFileBody(const char* fileName);

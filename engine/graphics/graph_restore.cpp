@@ -8,7 +8,7 @@
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "graphics/movie.h"
 
 namespace {

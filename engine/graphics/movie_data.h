@@ -11,7 +11,7 @@
 
 #include "draw2d/color_format.h"
 #include "graphics/graph.h"
-#include "graphics/handle.h"
+#include "core/handle.h"
 
 constexpr int kMovieFileNameSize = 260;
 

@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "graphics/handle.h"
+#include "core/handle.h"
 #include "network/network.h"
 
 NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0, 0};

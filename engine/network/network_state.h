@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/handle.h"
+#include "core/handle.h"
 #include "network/http_text.h"
 #include "network/net_frame.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/handle.h"
+#include "core/handle.h"
 #include "sound/sound_caps.h"
 
 // How the device listing of the report went.

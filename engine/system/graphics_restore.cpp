@@ -5,7 +5,7 @@
 
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"

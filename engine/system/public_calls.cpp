@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "draw2d/color_format.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"

@@ -10,7 +10,7 @@
 #include "draw2d/blitter.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"

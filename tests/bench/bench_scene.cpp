@@ -17,7 +17,7 @@
 #include "core/lock.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 #include "lzs.h"
 #include "pelto.h"
 #include "viewer.h"

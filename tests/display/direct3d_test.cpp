@@ -13,7 +13,7 @@
 
 #include "core/memory.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"

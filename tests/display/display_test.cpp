@@ -7,7 +7,7 @@
 #include "draw2d/default_palette.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "pelto.h"

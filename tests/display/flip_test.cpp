@@ -3,7 +3,7 @@
 
 #include "display_fixture.h"
 #include "draw2d/color_format.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "graph_surface.h"

@@ -17,7 +17,7 @@
 #include "core/memory.h"
 #include "direct3d_fixture.h"
 #include "display_fixture.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "draw3d/direct3d.h"
 #include "graphics/graph_load.h"
 #include "graphics/movie.h"

@@ -6,7 +6,7 @@
 
 #include "blit_reference.h"
 #include "display_fixture.h"
-#include "draw2d/draw_string.h"
+#include "graphics/draw_string.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/memory.h"
 #include "core/stream.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 #ifndef PELTO_FUZZ_DECODER
 #define PELTO_FUZZ_DECODER nullptr  // the chain

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/image_formats.h"
+#include "image/image_formats.h"
 #include "image_bytes.h"
 
 namespace {

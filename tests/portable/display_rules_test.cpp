@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "draw2d/default_palette.h"
-#include "graphics/alpha_file_name.h"
+#include "image/alpha_file_name.h"
 
 namespace {
 

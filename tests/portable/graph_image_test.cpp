@@ -1,4 +1,4 @@
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/image_formats.h"
+#include "image/image_formats.h"
 #include "image_bytes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/handle.h"
+#include "core/handle.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "system/screen_mode.h"

@@ -10,7 +10,7 @@
 
 #include "core/memory.h"
 #include "core/stream.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

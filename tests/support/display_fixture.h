@@ -16,7 +16,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
 #include "graphics/graph.h"
-#include "graphics/surface_data.h"
+#include "draw2d/surface_data.h"
 #include "system/screen_mode.h"
 #include "log_fixture.h"
 #include "main_window.h"

@@ -12,7 +12,7 @@
 #include "core/memory.h"
 #include "core/stream.h"
 #include "decoder_test.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 inline void Put8(Bytes& b, std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
 inline void Put16(Bytes& b, std::uint32_t v) {

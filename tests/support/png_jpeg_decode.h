@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "decoder_test.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 #include "memory.h"
 #include "png_jpeg_encode.h"
 #include "stream.h"

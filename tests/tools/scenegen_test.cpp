@@ -17,7 +17,7 @@
 #include "bmp_file.h"
 #include "core/stream.h"
 #include "file_bytes.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 #include "lzs.h"
 #include "picture_folder.h"
 #include "png_file.h"

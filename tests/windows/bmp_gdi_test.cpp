@@ -1,4 +1,4 @@
-#include "graphics/bmp_gdi.h"
+#include "image/bmp_gdi.h"
 
 #include <gtest/gtest.h>
 

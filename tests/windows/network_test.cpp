@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "graphics/handle.h"
+#include "core/handle.h"
 #include "frame_bytes.h"
 #include "log_fixture.h"
 #include "network/http_steps.h"

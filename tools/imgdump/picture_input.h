@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 struct PictureInput {
   GraphImage image;  // the caller frees it with FreeGraphImage

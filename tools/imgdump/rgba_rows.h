@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 // Rows top first without padding. Palette and grey layouts are expanded; alpha is 255 where the
 // layout has no alpha bits. False when the library's PixelTransfer refuses the layout or the

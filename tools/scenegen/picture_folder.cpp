@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "background_art.h"
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 #include "rgba_rows.h"
 
 const char* const kPictureExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".tga", nullptr};

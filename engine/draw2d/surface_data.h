@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphics/handle.h"
+#include "core/handle.h"
 
 struct ColorFormat;
 

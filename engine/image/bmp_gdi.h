@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 // info: the file's BITMAPINFOHEADER followed by its colour table or bit-field masks.
 // bits, bitsSize: the pixel data as read from the file. On success the image holds a new

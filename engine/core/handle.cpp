@@ -1,4 +1,4 @@
-#include "graphics/handle.h"
+#include "core/handle.h"
 
 void HandleTableReset(HandleTableHeader* table, HandleRecordHeader** slots, int type) {
   const int slotCount = HandleSlotCount(type);

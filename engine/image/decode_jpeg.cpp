@@ -10,8 +10,8 @@
 #include <jerror.h>
 
 #include "core/memory.h"
-#include "graphics/decode_read.h"
-#include "graphics/graph_image.h"
+#include "image/decode_read.h"
+#include "image/graph_image.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <png.h>
 
 #include "core/memory.h"
-#include "graphics/decode_read.h"
-#include "graphics/graph_image.h"
-#include "graphics/image_formats.h"
+#include "image/decode_read.h"
+#include "image/graph_image.h"
+#include "image/image_formats.h"
 
 namespace {
 

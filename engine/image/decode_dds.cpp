@@ -1,8 +1,8 @@
 // DDS: the top-level picture of an uncompressed surface. Its layout comes from the pixel
 // format's masks when the RGB bit is set, or from a Direct3D format code.
 #include "core/memory.h"
-#include "graphics/decode_read.h"
-#include "graphics/graph_image.h"
+#include "image/decode_read.h"
+#include "image/graph_image.h"
 
 namespace {
 

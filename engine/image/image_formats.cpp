@@ -1,4 +1,4 @@
-#include "graphics/image_formats.h"
+#include "image/image_formats.h"
 
 void ColorFormatARGB32(ColorFormat* format) {
   ColorFormatFromMasks(format, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);

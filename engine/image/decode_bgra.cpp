@@ -1,8 +1,8 @@
 // The raw "BGRA" format: a 16-byte header, then rows of 8-bit or 16-bit channels, top row first.
 #include "core/memory.h"
-#include "graphics/decode_read.h"
-#include "graphics/graph_image.h"
-#include "graphics/image_formats.h"
+#include "image/decode_read.h"
+#include "image/graph_image.h"
+#include "image/image_formats.h"
 
 namespace {
 

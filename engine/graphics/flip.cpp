@@ -1,6 +1,6 @@
 // Making the frame drawn on the back screen visible, the vertical-blank waits, the present
 // count and the clearing of the draw target.
-#include "draw2d/flip.h"
+#include "graphics/flip.h"
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -13,7 +13,7 @@
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/graph.h"
-#include "graphics/graph_storage.h"
+#include "draw2d/graph_storage.h"
 #include "pelto.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/alpha_file_name.h"
+#include "image/alpha_file_name.h"
 
 #include <cstring>
 

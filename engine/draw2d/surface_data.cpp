@@ -1,4 +1,4 @@
-#include "graphics/surface_data.h"
+#include "draw2d/surface_data.h"
 
 #include "core/log.h"
 #include "core/memory.h"

@@ -2,8 +2,8 @@
 
 #include "core/log.h"
 #include "core/memory.h"
-#include "graphics/bmp_gdi.h"
-#include "graphics/decode_read.h"
+#include "image/bmp_gdi.h"
+#include "image/decode_read.h"
 
 static_assert(sizeof(BmpInfoHeader) == sizeof(BITMAPINFOHEADER));
 

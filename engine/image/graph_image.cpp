@@ -1,11 +1,11 @@
-#include "graphics/graph_image.h"
+#include "image/graph_image.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
 #include "draw2d/pixel_transfer.h"
-#include "graphics/decode_read.h"
+#include "image/decode_read.h"
 
 namespace {
 const GraphImageDecoderEntry kDecoders[] = {

@@ -1,3 +1,3 @@
-#include "graphics/bmp_gdi.h"
+#include "image/bmp_gdi.h"
 
 int ConvertBmpThroughGdi(const BmpInfoHeader*, const void*, std::size_t, GraphImage*) { return -1; }

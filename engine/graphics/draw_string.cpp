@@ -1,4 +1,4 @@
-#include "draw2d/draw_string.h"
+#include "graphics/draw_string.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "graphics/bmp_gdi.h"
-#include "graphics/decode_read.h"
-#include "graphics/graph_image.h"
+#include "image/bmp_gdi.h"
+#include "image/decode_read.h"
+#include "image/graph_image.h"
 
 namespace {
 
