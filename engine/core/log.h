@@ -16,7 +16,7 @@ extern LogState g_log;
 
 // The on-screen log: a text area that FlipScreen draws over the screen while its switch is on.
 // It is set up with the display and taken down by EndSystem; nothing in this system turns it on
-// or adds text to it.
+// or adds text to it. Its drawing, with its font, is graphics/font.h.
 struct OnScreenLogState {
   int setUp;
   int lineHeight;   // 16
@@ -28,13 +28,6 @@ struct OnScreenLogState {
 };
 
 extern OnScreenLogState g_onScreenLog;
-
-// Sets the on-screen log up (its font among it); -1 without a DirectDraw object or main window.
-int SetupOnScreenLog();
-// Deletes its font unless it is already gone.
-int EndOnScreenLog();
-// Draws the on-screen log's lines over the current target.
-int DrawOnScreenLog();
 
 int SetLogOutputFlagBody(int flag);
 int ResetLogFile();

@@ -14,6 +14,8 @@ int QueryScreenBitDepth() { return g_display.screenBitDepth ? g_display.screenBi
 
 bool ScreenIs8Bit() { return QueryScreenBitDepth() == 8; }
 
+std::uint64_t GetPresentCount() { return g_display.presentCount; }
+
 IDirectDraw7* GetDirectDraw() { return g_display.directDraw; }
 
 int GetDriverCaps(DDCAPS* caps) {

@@ -56,6 +56,8 @@ int QueryScreenSize(int* width, int* height);
 int QueryScreenBitDepth();
 // The screen is 8-bit and paletted: no blending, no smoothing, copies only.
 bool ScreenIs8Bit();
+// The screens presented since the last mode change.
+std::uint64_t GetPresentCount();
 
 // A screen mode as the display record keeps it.
 struct ScreenMode {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include "graphics/graph.h"
+#include "draw2d/graph_record.h"
 
 // A graph's piece at its own size at (x, y): a hardware copy when no per-pixel work is asked
 // for, else the software blitter.
@@ -27,14 +27,8 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
 // The outline of (x1, y1)-(x2, y2) as four software lines.
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color);
 
-// The drawing calls' dispatch between the 2D and the 3D side, with the bodies of the public
-// PutGraph and PutBox.
-int PutGraphBody(int x, int y, int graph, int flag);
-int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+// The 2D storage's draw member: the graph's piece at its own size.
 int DrawGraph2D(int x, int y, const GraphData* graph, int transparent);
-int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent);
-int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
-                      int transparent);
 
 // Copies rect of the source to (x, y) of the destination. method 0: BltFast, 1: GDI BitBlt,
 // -1: whichever the copy speed test chose.
@@ -43,6 +37,8 @@ int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, i
 // The screen rectangle (x1, y1)-(x2, y2) of the current target into the graph. With
 // wholeScreen 0, the front screen in window mode is read as the whole desktop.
 int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen);
-// The same for any graph, flag as wholeScreen: texture graphs go to the 3D side's read-back, the
-// others to the copy above. -1 for an invalid handle.
-int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag);
+
+// Before 2D access to a surface, everything drawn through the Direct3D device is finished. The
+// Direct3D set-up hands the flush over while its object exists (null when it goes).
+void SetDeviceFlush(int (*flush)());
+void FlushDrawing3DBefore2D();

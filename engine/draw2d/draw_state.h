@@ -34,13 +34,3 @@ extern DrawingState g_drawState;
 // Clears the record to its defaults (target SCREEN_FRONT, no blend graph, white brightness),
 // keeping use3DBoxes.
 void ResetDrawState();
-
-// Swaps inverted edges and clamps the area to the current target; an area without width or
-// height marks the draw area empty.
-int SetDrawRegion(int x1, int y1, int x2, int y2);
-int SetBlendMode(int mode, int parameter);
-int SetBrightness(std::uint32_t color);
-int SetBlendGraphSource(int graph, int borderParam, int borderRange);
-int SetSampleMode(int mode);
-// Sends the whole drawing state to the 3D side (when it draws).
-void TellDrawState3D();

@@ -12,5 +12,3 @@ int RestoreLostTextures();
 int FlushDrawing3D();
 // The viewport follows the draw area; -1 when it cannot be set.
 int SetViewportFromDrawArea();
-// A string of a font whose glyphs live in textures.
-int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);

@@ -180,14 +180,6 @@ int ViewportFromDrawArea(const RECT& area) {
 
 int SetViewportFromDrawArea() { return ViewportFromDrawArea(g_drawState.drawArea); }
 
-int FlushDrawing3D() {
-  Device3D* device = CurrentDevice3D();
-  if (!device) return 0;
-  FlushVertices(device);
-  EndScene3D(device);
-  return 0;
-}
-
 int EndDirect3D() {
   if (!Direct3DPathOn()) return -1;
   WriteLog("Direct3D 関連の終了処理を行います\n");

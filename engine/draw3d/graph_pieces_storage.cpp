@@ -1,5 +1,7 @@
 // The texture-piece storage of graphs: the graph's pixels in Direct3D texture pieces, drawn by
 // the device, bound to the graph storage operations.
+#include <cstdint>
+
 #include "draw2d/color_format.h"
 #include "draw2d/draw_state.h"
 #include "draw3d/device_state.h"
@@ -21,6 +23,17 @@ int ReadScreenToPieces(int x1, int y1, int x2, int y2, const GraphData* graph, i
   return ReadScreenToGraph3D(x1, y1, x2, y2, static_cast<int>(graph->handle), wholeScreen);
 }
 
+// A pass's colour, kept in the drawing state and told to the device.
+void SetPassColor(int mode, int parameter, std::uint32_t brightness) {
+  DrawingState& state = g_drawState;
+  if (mode == state.blendMode && parameter == state.blendParam && brightness == state.brightness)
+    return;
+  state.blendMode = mode;
+  state.blendParam = parameter;
+  state.brightness = brightness;
+  SetDrawColor3D(mode, parameter, brightness);
+}
+
 // BlendSub: the device cannot subtract, so the destination is inverted by a white box, the
 // graph added to it, and the result inverted back.
 int DrawPiecesSubtracting(int x, int y, const GraphData* graph, int transparent) {
@@ -31,18 +44,15 @@ int DrawPiecesSubtracting(int x, int y, const GraphData* graph, int transparent)
   const std::uint32_t brightness = g_drawState.brightness;
   const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
   const auto invert = [&] {
-    SetBlendMode(BlendSub, 255);
-    SetBrightness(0xFFFFFF);
+    SetPassColor(BlendSub, 255, 0xFFFFFF);
     PutFillBox3D(x, y, x + graph->width, y + graph->height, white);
   };
   invert();
-  SetBlendMode(BlendSubHelper, parameter);
-  SetBrightness(brightness);
+  SetPassColor(BlendSubHelper, parameter, brightness);
   const int result = PutGraph3D(static_cast<float>(x), static_cast<float>(y),
                                 static_cast<int>(graph->handle), transparent, 1);
   invert();
-  SetBlendMode(BlendSub, parameter);
-  SetBrightness(brightness);
+  SetPassColor(BlendSub, parameter, brightness);
   return result;
 }
 

@@ -81,8 +81,7 @@ int DrawThroughWorkSurface(int x, int y, const char* text, std::uint32_t color,
 
 int DrawString2D(int x, int y, const char* text, std::uint32_t color, std::uint32_t edgeColor,
                  const StringFont2D& font) {
-  if (font.textureCache) return DrawString3D(x, y, text, color, edgeColor);
-  if (!g_display.directDraw || !g_drawState.targetSurface || !text) return -1;
+  if (font.textureCache || !g_display.directDraw || !g_drawState.targetSurface || !text) return -1;
   FlushDrawing3DBefore2D();
   const bool plain = g_drawState.blendMode == BlendNone || ScreenIs8Bit();
   if (plain && !font.antialiased) return DrawStraight(x, y, text, color, edgeColor, font);

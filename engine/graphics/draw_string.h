@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct StringFont2D {
-  int textureCache;  // the glyphs live in textures: the 3D side draws them
+  int textureCache;  // the glyphs live in textures: the 3D side draws them, this path refuses
   int antialiased;
   int workSurface;  // HANDLE_SURFACE2D of the font's screen-sized work surface
   // Draws (draw 1) or only measures (draw 0) the text with its top-left at (x, y) of the

@@ -14,6 +14,5 @@ int WaitVerticalBlank(int count);
 // Sleeps in 1 ms steps until VSyncLeadTime has passed since the last wait, then blocks until
 // the blank begins.
 void WaitVBlankWithLead();
-std::uint64_t GetPresentCount();
 // Clears the current draw target to 0.
 int ClearTarget();

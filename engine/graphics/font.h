@@ -108,6 +108,14 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
 int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
                       std::uint32_t edgeColor, int vertical);
 
+// The on-screen log (core/log.h) drawn with a font of its own.
+// Sets the on-screen log up (its font among it); -1 without a DirectDraw object or main window.
+int SetupOnScreenLog();
+// Deletes its font unless it is already gone.
+int EndOnScreenLog();
+// Draws the on-screen log's lines over the current target.
+int DrawOnScreenLog();
+
 // The default font (its settings live in the graph-system state), and the body of the public
 // PutString, which draws with it.
 int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor);
@@ -153,3 +161,5 @@ int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y
 // The 3D string path for a font with a texture cache; -1 while the 3D side cannot draw it.
 int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
                      std::uint32_t edgeColor, int vertical);
+// The default font's string through the 3D path, the way PutString draws it.
+int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);

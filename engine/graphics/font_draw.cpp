@@ -183,8 +183,10 @@ int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int h
   // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
   if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
   if (PrepareFontCache(handle) == -1) return -1;
+  // A cache that came back in textures is drawn by the 3D side as the default font's string.
+  if (font->textureCache) return DrawString3D(x, y, text, color, edgeColor);
   FontCall call{handle, vertical};
-  const StringFont2D view{font->textureCache, (font->fontType & kFontAntialiasBit) ? 1 : 0,
-                          font->workSurface, StringDrawThroughFont, &call};
+  const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
+                          StringDrawThroughFont, &call};
   return DrawString2D(x, y, text, color, edgeColor, view);
 }

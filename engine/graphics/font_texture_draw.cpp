@@ -10,6 +10,8 @@
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_settings.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 

@@ -9,16 +9,9 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_storage.h"
+#include "graphics/draw_target.h"
 #include "graphics/movie.h"
 #include "pelto.h"
-
-GraphTable g_graphTable;
-GraphSystemState g_graphSystem;
-
-SurfaceFormatRequest GraphFormatRequest(const GraphData* graph) {
-  return SurfaceFormatRequest{graph->texture,      graph->alphaChannel, graph->drawable,
-                              graph->systemMemory, graph->alphaTest,    graph->colorBitDepth};
-}
 
 int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel) {
   // The table is zero from load: it takes its type and size on first use.
@@ -131,17 +124,6 @@ int DeleteGraphBody(int graph) { return RemoveGraph(graph, 0); }
 int RemoveAllGraphs(int logFlag) {
   if (!g_graphSystem.initialised) return 0;
   ForEachHandle(&g_graphTable, [logFlag](int graph) { RemoveGraph(graph, logFlag); });
-  return 0;
-}
-
-GraphData* GetGraphData(int handle) { return GetHandleRecord(&g_graphTable, handle); }
-
-int QueryGraphSize(int handle, int* width, int* height) {
-  if (handle == SCREEN_BACK || handle == SCREEN_FRONT) return QueryScreenSize(width, height);
-  const GraphData* graph = GetGraphData(handle);
-  if (!graph) return -1;
-  *width = graph->width;
-  *height = graph->height;
   return 0;
 }
 

@@ -26,10 +26,3 @@ int LoadGraphImageWithAlpha(const char* fileName, const void* bytes, std::int32_
 // another size is given or the graph cannot be made.
 int MakeGraphFromGraphImage(GraphImage* picture, GraphImage* alpha, int allowTexture, int reversed,
                             int mirrorTemporarily);
-
-// Null installs RestoreGraphs.
-int SetGraphRestoreCallback(int (*callback)());
-// Reloads every lost graph that came from a file.
-int RestoreGraphs();
-// Restores the lost surfaces of one graph in place; the pixels are not reloaded.
-int RestoreLostGraph(int handle);

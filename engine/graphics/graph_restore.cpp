@@ -5,10 +5,11 @@
 
 #include "core/log.h"
 #include "core/stream.h"
+#include "draw2d/graph_storage.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
-#include "draw2d/graph_storage.h"
+#include "graphics/graph_restore.h"
 #include "graphics/movie.h"
 
 namespace {

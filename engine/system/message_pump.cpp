@@ -8,6 +8,7 @@
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
+#include "graphics/graph_restore.h"
 #include "input/input.h"
 #include "network/network.h"
 #include "sound/sound.h"

@@ -17,6 +17,8 @@
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "pelto.h"
+#include "graphics/draw_target.h"
+#include "graphics/graph_system.h"
 #include "system/message_pump.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "graphics/draw_settings.h"
 #include "graphics/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"

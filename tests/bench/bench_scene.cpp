@@ -17,6 +17,7 @@
 #include "core/lock.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "graphics/draw_settings.h"
 #include "image/graph_image.h"
 #include "lzs.h"
 #include "pelto.h"

@@ -26,6 +26,8 @@
 #include "pelto.h"
 #include "png_jpeg_encode.h"
 #include "surface_pixels.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_settings.h"
 #include "system/graphics_restore.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "blit_reference.h"
 #include "draw_fixture.h"
 #include "draw2d/draw2d.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_settings.h"
 #include "pelto.h"
 #include "graph_surface.h"
 #include "surface_pixels.h"

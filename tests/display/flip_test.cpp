@@ -3,6 +3,8 @@
 
 #include "display_fixture.h"
 #include "draw2d/color_format.h"
+#include "draw2d/display.h"
+#include "graphics/draw_target.h"
 #include "graphics/flip.h"
 #include "graphics/graph.h"
 #include "pelto.h"

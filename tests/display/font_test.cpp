@@ -9,6 +9,7 @@
 #include "blit_reference.h"
 #include "core/log.h"
 #include "display_fixture.h"
+#include "graphics/draw_settings.h"
 #include "graphics/font.h"
 #include "pelto.h"
 #include "surface_pixels.h"

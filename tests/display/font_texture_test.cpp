@@ -12,10 +12,11 @@
 
 #include "direct3d_fixture.h"
 #include "display_fixture.h"
-#include "draw3d/direct3d.h"
 #include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
+#include "graphics/draw_settings.h"
 #include "graphics/font.h"
 #include "pelto.h"
 #include "surface_pixels.h"

@@ -25,6 +25,7 @@
 #include "graphics/movie_rules.h"
 #include "pelto.h"
 #include "surface_pixels.h"
+#include "draw2d/display.h"
 #include "system/graphics_restore.h"
 #include "tracked_memory_mark.h"
 #include "wait_for.h"

@@ -10,6 +10,7 @@
 #include "pelto.h"
 #include "graph_surface.h"
 #include "surface_pixels.h"
+#include "graphics/graph_restore.h"
 #include "system/graphics_restore.h"
 
 namespace {

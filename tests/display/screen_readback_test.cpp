@@ -17,6 +17,7 @@
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/screen_readback.h"
+#include "graphics/draw_dispatch.h"
 #include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"

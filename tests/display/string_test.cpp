@@ -6,6 +6,7 @@
 
 #include "blit_reference.h"
 #include "display_fixture.h"
+#include "graphics/draw_settings.h"
 #include "graphics/draw_string.h"
 #include "pelto.h"
 #include "surface_pixels.h"

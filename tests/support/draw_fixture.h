@@ -8,6 +8,7 @@
 
 #include "display_fixture.h"
 #include "graph_surface.h"
+#include "graphics/draw_settings.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 

@@ -11,6 +11,8 @@
 #include "core/stream.h"
 #include "graph_fixture.h"
 #include "graphics/graph_load.h"
+#include "graphics/graph_restore.h"
+#include "graphics/graph_system.h"
 #include "image_bytes.h"
 #include "graph_surface.h"
 #include "surface_pixels.h"

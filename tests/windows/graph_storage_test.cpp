@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "graph_fixture.h"
+#include "graphics/draw_settings.h"
+#include "graphics/draw_target.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "surface_pixels.h"

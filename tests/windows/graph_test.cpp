@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "graph_fixture.h"
+#include "graphics/draw_target.h"
 #include "graphics/graph.h"
+#include "graphics/graph_system.h"
 #include "pelto.h"
 
 namespace {

@@ -1,24 +1,26 @@
-// The dispatch of 2D drawing: graphs, scaled graphs and boxes to the 3D side or the 2D side,
-// and on the 2D side the choice between a hardware copy and the software blitters; surface
-// copies and the copy of a screen rectangle into a graph.
+// The 2D storage's drawing: a graph at its own size by a hardware copy or the software blitters,
+// outlined boxes as lines, surface copies and the copy of a screen rectangle into a graph.
 #include <algorithm>
 
-#include "core/system_hooks.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_internal.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/graph_record.h"
 #include "draw2d/surface2d.h"
-#include "draw3d/device_state.h"
-#include "draw3d/direct3d.h"
-#include "draw3d/draw_calls.h"
-#include "draw2d/graph_storage.h"
-#include "graphics/movie.h"
 #include "pelto.h"
 
+namespace {
+
+int (*g_deviceFlush)() = nullptr;
+
+}  // namespace
+
+void SetDeviceFlush(int (*flush)()) { g_deviceFlush = flush; }
+
 void FlushDrawing3DBefore2D() {
-  if (g_display.directDraw) FlushDrawing3D();
+  if (g_display.directDraw && g_deviceFlush) g_deviceFlush();
 }
 
 PixelRect CurrentDrawArea() {
@@ -92,49 +94,6 @@ int DrawGraph2D(int x, int y, const GraphData* graph, int transparent) {
   return G_DDraw_DrawGraph(x, y, static_cast<int>(graph->surfaceHandles[0]), transparent);
 }
 
-namespace {
-
-// While a blend graph is set, a graph larger than it, or any graph once the blend graph is gone,
-// is refused.
-bool BlendGraphRefuses(const GraphData* record) {
-  if (g_drawState.blendGraph == -1) return false;
-  const GraphData* blend = GetGraphData(g_drawState.blendGraph);
-  return !blend || blend->width < record->width || blend->height < record->height;
-}
-
-}  // namespace
-
-int PutGraphBody(int x, int y, int graph, int transparent) {
-  if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
-  if (record->movie != -1 && DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
-  return record->storage->draw(x, y, record, transparent);
-}
-
-int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
-  if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
-  if (record->movie != -1) {
-    const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
-    if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
-  }
-  return record->storage->drawScaled(x1, y1, x2, y2, record, transparent);
-}
-
-int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
-                      int transparent) {
-  if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
-  if (record->movie != -1) UpdateMovieFrame(graph);
-  return record->storage->drawCorners(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
-}
-
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
   // Top row, right column, bottom row, left column, each end point left out.
   const int lines[4][4] = {{x1, y1, x2, y1},
@@ -144,16 +103,6 @@ int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
   int result = 0;
   for (const auto& l : lines) result |= G_DDraw_DrawLine(l[0], l[1], l[2], l[3], color);
   return result;
-}
-
-int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
-  if (g_drawState.drawAreaEmpty) return 0;
-  g_systemHooks.waitWhileInactive();
-  const bool to3D =
-      g_drawState.use3DBoxes && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
-  if (filled)
-    return to3D ? PutFillBox3D(x1, y1, x2, y2, color) : G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
-  return to3D ? PutLineBox3D(x1, y1, x2, y2, color) : PutLineBoxSoftware(x1, y1, x2, y2, color);
 }
 
 int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, int y,
@@ -176,12 +125,6 @@ int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, i
   }
   RECT from = rect;
   return SUCCEEDED(dest->BltFast(x, y, source, &from, DDBLTFAST_NOCOLORKEY)) ? 0 : -1;
-}
-
-int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag) {
-  const GraphData* record = GetGraphData(graph);
-  if (!record) return -1;
-  return record->storage->readScreen(x1, y1, x2, y2, record, flag);
 }
 
 int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, int wholeScreen) {

@@ -1,0 +1,10 @@
+// The draw target: the back or front screen or a graph, set on both the 2D and the 3D side.
+// Windows builds only; everything runs under the library lock.
+#pragma once
+
+// The body of the public SetDrawTarget. -1 before the graph system is up or for an unknown
+// handle; a target both sides refuse leaves the previous one.
+int SetDrawTargetBody(int target);
+// The draw target's graph went: drawing goes to the back screen (or nowhere while the graph
+// system is down).
+void DropDrawTarget();
