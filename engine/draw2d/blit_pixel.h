@@ -12,7 +12,7 @@
 
 #include "draw2d/blend_mode.h"
 #include "draw2d/blitter.h"
-#include "draw2d/pixel_layout.h"
+#include "image/pixel_layout.h"
 
 // The red, green and blue channels of a layout as the blend arithmetic reads them. A mask is the
 // channel's run of bits only, so a value taken out with it never exceeds max.

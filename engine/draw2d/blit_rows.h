@@ -10,8 +10,8 @@
 
 #include "draw2d/blit_pixel.h"
 #include "draw2d/blitter.h"
-#include "draw2d/pixel_loops.h"
 #include "draw2d/triangle_walk.h"
+#include "image/pixel_loops.h"
 
 // How the source follows the destination along one axis of a scaled walk.
 struct BlitAxis {

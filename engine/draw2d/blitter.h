@@ -14,10 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_layout.h"
-#include "draw2d/pixel_transfer.h"
 #include "draw2d/triangle_walk.h"
+#include "image/color_format.h"
+#include "image/pixel_layout.h"
+#include "image/pixel_transfer.h"
 
 // Which row loops the Run functions take. By default a graph drawn at its own size, its source
 // apart from the destination, runs the fastest loop that gives exactly the scalar loop's pixels:

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <ddraw.h>
 
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 // Depth = the low 8 bits of dwRGBBitCount; the red, green, blue and alpha masks are taken as they
 // are (a palettised mode has none). Returns 0.

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/pixel_transfer.h"
+#include "image/pixel_transfer.h"
 
 // The display's refresh as the measurement sees it.
 struct RefreshProbe {

@@ -9,11 +9,11 @@
 #include "core/system_hooks.h"
 #include "core/system_info.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
 #include "draw2d/display_rules.h"
+#include "image/color_format.h"
 
 namespace {
 

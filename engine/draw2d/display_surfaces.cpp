@@ -4,10 +4,10 @@
 #include "core/fatal.h"
 #include "core/log.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/default_palette.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
+#include "image/color_format.h"
 
 namespace {
 

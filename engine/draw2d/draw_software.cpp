@@ -1,7 +1,8 @@
-// The software blitters on DirectDraw surfaces: the pixels a member reads are made addressable
-// (destination pixels in video memory copied to WorkSurface1, video-memory sources to
-// WorkSurface2), the surfaces are locked for the duration of one call, and the platform-free
-// Run half walks them.
+// The 2D drawing members on DirectDraw surfaces. A graph at its own size is a hardware copy when
+// no per-pixel work is asked for; everything else goes to the software blitters: the pixels a
+// member reads are made addressable (destination pixels in video memory copied to WorkSurface1,
+// video-memory sources to WorkSurface2), the surfaces are locked for the duration of one call,
+// and the platform-free Run half walks them.
 #include <limits>
 
 #include "core/fatal.h"
@@ -22,7 +23,7 @@ struct LockedSurface {
   bool owner = false;  // this lock must be undone
 };
 
-bool Lock(IDirectDrawSurface7* surface, DWORD flags, LockedSurface* out) {
+bool LockSurface(IDirectDrawSurface7* surface, DWORD flags, LockedSurface* out) {
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   if (FAILED(surface->Lock(nullptr, &desc, flags, nullptr))) return false;
@@ -39,10 +40,10 @@ bool LockOrShare(IDirectDrawSurface7* surface, DWORD flags, const LockedSurface&
     out->owner = false;
     return true;
   }
-  return Lock(surface, flags, out);
+  return LockSurface(surface, flags, out);
 }
 
-void Unlock(LockedSurface* locked) {
+void UnlockSurface(LockedSurface* locked) {
   if (locked->owner) locked->surface->Unlock(nullptr);
   locked->owner = false;
 }
@@ -110,18 +111,18 @@ struct GraphLocks {
 
 bool LockGraphSurfaces(IDirectDrawSurface7* source, bool readCopy, const char* const (&messages)[3],
                        GraphLocks* locks) {
-  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, &locks->target)) {
+  if (!LockSurface(g_drawState.targetSurface, DDLOCK_WAIT, &locks->target)) {
     WriteLog(messages[0]);
     return false;
   }
   if (!LockOrShare(source, DDLOCK_WAIT | DDLOCK_READONLY, locks->target, &locks->source)) {
-    Unlock(&locks->target);
+    UnlockSurface(&locks->target);
     WriteLog(messages[1]);
     return false;
   }
-  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &locks->read)) {
-    Unlock(&locks->source);
-    Unlock(&locks->target);
+  if (readCopy && !LockSurface(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &locks->read)) {
+    UnlockSurface(&locks->source);
+    UnlockSurface(&locks->target);
     WriteLog(messages[2]);
     return false;
   }
@@ -129,9 +130,9 @@ bool LockGraphSurfaces(IDirectDrawSurface7* source, bool readCopy, const char* c
 }
 
 void UnlockGraphSurfaces(GraphLocks* locks) {
-  Unlock(&locks->read);
-  Unlock(&locks->source);
-  Unlock(&locks->target);
+  UnlockSurface(&locks->read);
+  UnlockSurface(&locks->source);
+  UnlockSurface(&locks->target);
 }
 
 // The frame of the graph members. The destination rectangle (target coordinates) is read from a
@@ -202,15 +203,15 @@ void RunOnShape(const PixelRect& box, bool blending, const char* targetMessage,
       CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
   LockedSurface target;
   LockedSurface read;
-  if (!Lock(g_drawState.targetSurface, DDLOCK_WAIT, &target)) FatalStop(targetMessage);
-  if (readCopy && !Lock(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &read)) {
-    Unlock(&target);
+  if (!LockSurface(g_drawState.targetSurface, DDLOCK_WAIT, &target)) FatalStop(targetMessage);
+  if (readCopy && !LockSurface(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &read)) {
+    UnlockSurface(&target);
     FatalStop(readMessage);
   }
   const BlitPixels out = At(target, dest.left, dest.top);
   run(out, readCopy ? At(read, box.left, box.top) : out);
-  Unlock(&read);
-  Unlock(&target);
+  UnlockSurface(&read);
+  UnlockSurface(&target);
 }
 
 int Truncated(float value) {
@@ -222,8 +223,7 @@ int Truncated(float value) {
   return static_cast<int>(value);
 }
 
-}  // namespace
-
+// G_DDraw_DrawGraph's software path for a planned rectangle.
 int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int transparent,
                       std::uint32_t key) {
   static const char* const kMessages[3] = {
@@ -239,6 +239,81 @@ int DrawGraphSoftware(const GraphBlitPlan& plan, const SurfaceData* data, int tr
         RunGraphBlit(g_display.blitFormat, blend, transparent, key, plan, target, read, source,
                      AlphaAt(data, plan.source.left, plan.source.top), data->alphaPitch);
       });
+}
+
+bool ScreenSizedAtLeast(const PixelRect& rect) {
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  return rect.right - rect.left >= width && rect.bottom - rect.top >= height;
+}
+
+// Per-pixel work is needed for blending, brightness and an alpha plane; BlendAlpha at 255 with
+// white brightness on an opaque graph is a plain copy.
+bool NeedsSoftware(const SurfaceData* data) {
+  if (ScreenIs8Bit()) return false;
+  const DrawingState& state = g_drawState;
+  const bool white = state.brightness == 0xFFFFFF;
+  if (data->alphaChannel) return true;
+  if (!white) return true;
+  if (state.blendMode == BlendAlpha && state.blendParam == 255) return false;
+  return state.blendMode != BlendNone;
+}
+
+int HardwareCopy(const GraphBlitPlan& plan, const SurfaceData* data, int transparent) {
+  IDirectDrawSurface7* target = g_drawState.targetSurface;
+  const int x = plan.dest.left + g_drawState.windowClip.left;
+  const int y = plan.dest.top + g_drawState.windowClip.top;
+  RECT source{plan.source.left, plan.source.top, plan.source.right, plan.source.bottom};
+  if (!g_drawState.targetInVideoMemory && !data->systemMemory && g_display.useBitBltForCopy) {
+    if (!transparent) {
+      SurfaceCopy(target, data->surface, x, y, source, 1);
+      return 0;
+    }
+    if (ScreenSizedAtLeast(plan.dest)) {
+      // GDI cannot key: the picture goes through WorkSurface1, whose own key is 0.
+      SurfaceCopy(g_display.workSurface1, data->surface, 0, 0, source, 1);
+      RECT work{0, 0, source.right - source.left, source.bottom - source.top};
+      target->BltFast(x, y, g_display.workSurface1, &work, DDBLTFAST_SRCCOLORKEY);
+      return 0;
+    }
+  }
+  target->BltFast(x, y, data->surface, &source,
+                  transparent ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY);
+  return 0;
+}
+
+}  // namespace
+
+int G_DDraw_DrawGraph(int x, int y, int piece, int transparent) {
+  if (!g_display.directDraw) return -1;
+  const Surface2D* surface = GetSurface2D(piece);
+  const SurfaceData* data = GetSurface2DData(surface);
+  if (!data || !data->surface || !g_drawState.targetSurface) return -1;
+  FlushDrawing3DBefore2D();
+  GraphBlitPlan plan{};
+  if (!PlanGraphBlit(CurrentDrawArea(), x, y, surface->sourceX, surface->sourceY, surface->width,
+                     surface->height, &plan))
+    return 0;
+  if (NeedsSoftware(data))
+    return DrawGraphSoftware(plan, data, transparent, SurfaceDataScreenKey(data));
+  return HardwareCopy(plan, data, transparent);
+}
+
+int DrawGraph2D(int x, int y, const GraphData* graph, int transparent) {
+  if (graph->surfaceCount == 0) return -1;
+  return G_DDraw_DrawGraph(x, y, static_cast<int>(graph->surfaceHandles[0]), transparent);
+}
+
+int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color) {
+  // Top row, right column, bottom row, left column, each end point left out.
+  const int lines[4][4] = {{x1, y1, x2, y1},
+                           {x2 - 1, y1 + 1, x2 - 1, y2},
+                           {x1, y2 - 1, x2 - 1, y2 - 1},
+                           {x1, y1 + 1, x1, y2 - 1}};
+  int result = 0;
+  for (const auto& l : lines) result |= G_DDraw_DrawLine(l[0], l[1], l[2], l[3], color);
+  return result;
 }
 
 int G_DDraw_DrawExtendGraph(int x1, int y1, int x2, int y2, const GraphData* graph,

@@ -1,18 +1,27 @@
 // Where a graph keeps its pixels. Each kind of storage is one table of operations, chosen when
 // the graph is made (MakeGraphData) and kept in its record; everything outside the storage
 // calls through the table and never names the storage's own records. The two kinds: one 2D
-// surface (draw2d/surface2d_storage.cpp) and Direct3D texture pieces
-// (draw3d/graph_pieces_storage.cpp). Windows builds only; everything runs under the library lock.
+// surface (kSurface2DStorage, draw2d/surface2d.h) and Direct3D texture pieces
+// (kTexturePieceStorage, draw3d/graph_pieces.h). Windows builds only; everything runs under the
+// library lock.
 #pragma once
 #include <windows.h>
 #include <ddraw.h>
 
-#include "draw2d/pixel_transfer.h"
+#include "image/color_format.h"
+#include "image/pixel_transfer.h"
 
 struct GraphData;
 struct GraphImage;
-struct MovieData;
 struct SurfaceData;
+
+// A movie's newest frame as the storages read it: the DirectDraw surface it was decoded into,
+// with its size and pixel layout.
+struct MovieFrame {
+  IDirectDrawSurface4* surface;
+  int width, height;
+  const ColorFormat* format;
+};
 
 struct GraphStorage {
   // 1: the pieces are textures that only the Direct3D device draws.
@@ -47,7 +56,7 @@ struct GraphStorage {
                      const GraphData* graph, int transparent);
 
   // The movie's newest frame into the graph (its part of the frame, for a derived graph).
-  int (*copyMovieFrame)(MovieData* movie, GraphData* graph);
+  int (*copyMovieFrame)(const MovieFrame* frame, GraphData* graph);
   // After the display surfaces were lost: 0 when no piece was lost, -1 when one was (it is made
   // again; its pixels must be written again).
   int (*restore)(const GraphData* graph);
@@ -61,5 +70,3 @@ struct GraphStorage {
   int (*deviceTarget)(const GraphData* graph, IDirectDrawSurface7** surface);
 };
 
-extern const GraphStorage kSurface2DStorage;
-extern const GraphStorage kTexturePieceStorage;

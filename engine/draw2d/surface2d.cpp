@@ -6,11 +6,11 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "image/bmp_gdi.h"
 #include "draw2d/graph_storage.h"
+#include "image/bmp_gdi.h"
+#include "image/color_format.h"
 #include "pelto.h"
 
 Surface2DTable g_surface2D;

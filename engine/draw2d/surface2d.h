@@ -4,13 +4,14 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/pixel_transfer.h"
-#include "graphics/graph.h"
-#include "image/graph_image.h"
 #include "core/handle.h"
+#include "draw2d/graph_record.h"
 #include "draw2d/surface_data.h"
+#include "image/graph_image.h"
+#include "image/pixel_transfer.h"
 
-struct MovieData;
+struct GraphStorage;
+struct MovieFrame;
 
 struct Surface2D {
   HandleRecordHeader header;
@@ -27,6 +28,9 @@ constexpr int kSurface2DSideMax = 32767;
 
 using Surface2DTable = HandleTable<Surface2D, HANDLE_SURFACE2D>;
 extern Surface2DTable g_surface2D;
+
+// The storage operations of graphs kept in one 2D surface (draw2d/graph_storage.h).
+extern const GraphStorage kSurface2DStorage;
 
 int AddSurface2D(int width, int height, int xInGraph, int yInGraph, int owner,
                  const Surface2D* shared, int sourceX, int sourceY,
@@ -65,4 +69,4 @@ int WriteImageRectToGraph2D(const GraphImage* image, const GraphImage* alphaImag
                             const PixelRect* rect, int x, int y, GraphData* graph);
 int FillGraphColor2D(GraphData* graph, int red, int green, int blue, int alpha);
 // The movie's newest frame into a graph's 2D surface, converted when the layouts differ.
-int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph);
+int CopyMovieFrameToSurface2D(const MovieFrame* movie, GraphData* graph);

@@ -3,20 +3,20 @@
 
 #include "core/log.h"
 #include "draw2d/display.h"
+#include "draw2d/graph_storage.h"
 #include "draw2d/surface2d.h"
-#include "graphics/movie_data.h"
 
 namespace {
 
 // Frames of another depth reach an 8-bit surface through GDI, which maps them onto the palette.
-int CopyThroughGdi(MovieData* movie, IDirectDrawSurface7* target, const RECT& area,
+int CopyThroughGdi(const MovieFrame* movie, IDirectDrawSurface7* target, const RECT& area,
                    const GraphData* graph) {
   HDC frameDc = nullptr;
-  if (FAILED(movie->frameSurface->GetDC(&frameDc)))
+  if (FAILED(movie->surface->GetDC(&frameDc)))
     return WriteLog("ムービーグラフィックサーフェスのロックに失敗しました\n");
   HDC targetDc = nullptr;
   if (FAILED(target->GetDC(&targetDc))) {
-    movie->frameSurface->ReleaseDC(frameDc);
+    movie->surface->ReleaseDC(frameDc);
     return WriteLog("ムービーグラフィック転送先サーフェスのロックに失敗しました\n");
   }
   const BOOL copied =
@@ -24,14 +24,14 @@ int CopyThroughGdi(MovieData* movie, IDirectDrawSurface7* target, const RECT& ar
              graph->sourceX, graph->sourceY, SRCCOPY);
   GdiFlush();
   target->ReleaseDC(targetDc);
-  movie->frameSurface->ReleaseDC(frameDc);
+  movie->surface->ReleaseDC(frameDc);
   return copied ? 0 : -1;
 }
 
 }  // namespace
 
-int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
-  if (!movie || !movie->frameSurface || !graph || graph->surfaceCount == 0) return -1;
+int CopyMovieFrameToSurface2D(const MovieFrame* movie, GraphData* graph) {
+  if (!movie || !movie->surface || !graph || graph->surfaceCount == 0) return -1;
   const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
   SurfaceData* data = GetSurface2DData(piece);
   if (!data || !data->surface) return -1;
@@ -40,17 +40,17 @@ int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
   const int height = std::min<int>(piece->height, movie->height - graph->sourceY);
   if (width <= 0 || height <= 0) return 0;
   RECT area{piece->sourceX, piece->sourceY, piece->sourceX + width, piece->sourceY + height};
-  if (ScreenIs8Bit() && movie->frameFormat.ColorBitDepth != 8)
+  if (ScreenIs8Bit() && movie->format->ColorBitDepth != 8)
     return CopyThroughGdi(movie, data->surface, area, graph);
 
   DDSURFACEDESC2 frame{};
   frame.dwSize = sizeof frame;
-  if (FAILED(movie->frameSurface->Lock(nullptr, &frame, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+  if (FAILED(movie->surface->Lock(nullptr, &frame, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
     return WriteLog("ムービーグラフィックサーフェスのロックに失敗しました\n");
   DDSURFACEDESC2 target{};
   target.dwSize = sizeof target;
   if (FAILED(data->surface->Lock(&area, &target, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr))) {
-    movie->frameSurface->Unlock(nullptr);
+    movie->surface->Unlock(nullptr);
     return WriteLog("ムービーグラフィック転送先サーフェスのロックに失敗しました\n");
   }
   // The conversion copies rows as they are when both layouts are the same.
@@ -60,11 +60,11 @@ int CopyMovieFrameToSurface2D(MovieData* movie, GraphData* graph) {
   request.destFormat = &g_screenColorFormat;
   request.srcPixels = frame.lpSurface;
   request.srcPitch = static_cast<int>(frame.lPitch);
-  request.srcFormat = &movie->frameFormat;
+  request.srcFormat = movie->format;
   request.srcRect =
       PixelRect{graph->sourceX, graph->sourceY, graph->sourceX + width, graph->sourceY + height};
   const int result = PixelTransfer(&request);
   data->surface->Unlock(&area);
-  movie->frameSurface->Unlock(nullptr);
+  movie->surface->Unlock(nullptr);
   return result;
 }

@@ -2,8 +2,8 @@
 // storage operations.
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/surface2d.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/surface2d.h"
 
 namespace {
 

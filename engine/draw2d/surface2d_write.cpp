@@ -3,10 +3,10 @@
 
 #include "core/log.h"
 #include "core/memory.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/surface2d.h"
 #include "image/bmp_gdi.h"
+#include "image/color_format.h"
 
 namespace {
 

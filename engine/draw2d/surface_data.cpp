@@ -2,8 +2,8 @@
 
 #include "core/log.h"
 #include "core/memory.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "image/color_format.h"
 
 SurfaceDataTable g_surfaceData;
 

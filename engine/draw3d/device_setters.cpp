@@ -1,8 +1,10 @@
 // The setters of a device's states, and the scene begin that sends all of them again. A setter
 // leaves the batch alone when the value is the one the device has (unless everything is being
-// re-sent); otherwise it draws the batch first, so a batch never mixes states.
+// re-sent); otherwise it draws the batch first, so a batch never mixes states. The flush draws
+// the batch and ends the scene.
 #include "core/log.h"
 #include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
 
 using namespace d3d;
 
@@ -222,4 +224,12 @@ void SetDrawColor3D(int blendMode, int blendParam, std::uint32_t brightness) {
   g_draw3D.drawColor = alpha << 24 | rgb;
   SetBright3D(rgb != 0x00FFFFFFu ? 1 : 0);
   SetAlphaModulate3D(blendMode != 0 && blendParam != 255 ? 1 : 0);
+}
+
+int FlushDrawing3D() {
+  Device3D* device = CurrentDevice3D();
+  if (!device) return 0;
+  FlushVertices(device);
+  EndScene3D(device);
+  return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "draw3d/direct3d.h"
-
 Draw3DState g_draw3D;
 
 void InitDeviceRecord(Device3D* device, void* platformDevice, void* target) {
@@ -33,12 +31,4 @@ Device3D* CurrentDevice3D() {
   if (g_draw3D.current < 0 || g_draw3D.current >= kDevice3DSlots) return nullptr;
   Device3D* device = &g_draw3D.devices[g_draw3D.current];
   return DeviceUsable3D(device) ? device : nullptr;
-}
-
-int FlushDrawing3D() {
-  Device3D* device = CurrentDevice3D();
-  if (!device) return 0;
-  FlushVertices(device);
-  EndScene3D(device);
-  return 0;
 }

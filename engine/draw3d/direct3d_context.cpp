@@ -4,8 +4,8 @@
 #include "core/log.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
-#include "draw3d/direct3d.h"
 #include "draw3d/device_state.h"
+#include "draw3d/direct3d.h"
 
 Direct3DContext g_d3d;
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "draw2d/color_format.h"
-#include "draw3d/device_state.h"
 #include "draw2d/surface_data.h"
+#include "draw3d/device_state.h"
+#include "image/color_format.h"
 
 // Texture format slots.
 enum : int {

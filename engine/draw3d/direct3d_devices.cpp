@@ -6,11 +6,11 @@
 #include "core/log.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/surface_data.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
-#include "draw2d/surface_data.h"
 
 namespace {
 

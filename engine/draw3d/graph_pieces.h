@@ -4,14 +4,16 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/pixel_transfer.h"
-#include "draw3d/device_state.h"
-#include "graphics/graph.h"
-#include "image/graph_image.h"
 #include "core/handle.h"
+#include "draw2d/graph_record.h"
 #include "draw2d/surface_data.h"
+#include "draw3d/device_state.h"
+#include "image/graph_image.h"
+#include "image/pixel_transfer.h"
 
 // One rectangular piece of a graph, held in (part of) one texture.
+struct GraphStorage;
+
 struct Surface3DData {
   HandleRecordHeader header;   // check number
   std::int32_t* deletionFlag;  // set to 1 when the piece is deleted; null for none
@@ -27,6 +29,9 @@ struct Surface3DData {
 
 using Surface3DTable = HandleTable<Surface3DData, HANDLE_TEXTURE>;
 extern Surface3DTable g_surface3D;
+
+// The storage operations of graphs kept in texture pieces (draw2d/graph_storage.h).
+extern const GraphStorage kTexturePieceStorage;
 
 // Makes a piece: on a new texture of the given size and request, or, with a source piece, on
 // the source's texture (one more reference), with texX, texY, srcX and srcY counted from the

@@ -2,14 +2,13 @@
 // the device, bound to the graph storage operations.
 #include <cstdint>
 
-#include "draw2d/color_format.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/graph_storage.h"
 #include "draw3d/device_state.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/screen_readback.h"
-#include "draw2d/graph_storage.h"
-#include "graphics/movie_data.h"
+#include "image/color_format.h"
 
 namespace {
 
@@ -73,9 +72,9 @@ int DrawPiecesCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
                            transparent);
 }
 
-int CopyMovieFrameToPieces(MovieData* movie, GraphData* graph) {
+int CopyMovieFrameToPieces(const MovieFrame* movie, GraphData* graph) {
   IDirectDrawSurface7* frame = nullptr;
-  if (FAILED(movie->frameSurface->QueryInterface(IID_IDirectDrawSurface7,
+  if (FAILED(movie->surface->QueryInterface(IID_IDirectDrawSurface7,
                                                  reinterpret_cast<void**>(&frame))))
     return -1;
   const int result = TransferSurfaceToPieces(frame, graph);

@@ -7,21 +7,14 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "draw2d/graph_storage.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/graph.h"
-#include "draw2d/graph_storage.h"
-
-FontTable g_fontTable;
+#include "image/color_format.h"
 
 namespace {
-
-// The table is zero from load: it takes its type and size on first use.
-void EnsureFontTable() {
-  if (g_fontTable.header.slotCount == 0) ResetHandleTable(&g_fontTable);
-}
 
 int FirstFreeFontSlot() {
   for (int slot = 0; slot < kFontSlotCount; ++slot)
@@ -171,11 +164,6 @@ void ForEachFont(Visit visit) {
 int DefaultCharSetIndex() {
   if (g_window.codePageIndex != 0) return g_window.codePageIndex;
   return GetOEMCP() == 949 ? 2 : 1;
-}
-
-FontData* GetFontData(int handle) {
-  EnsureFontTable();
-  return GetHandleRecord(&g_fontTable, handle);
 }
 
 int IsFontHandle(int handle) { return GetFontData(handle) ? 1 : 0; }

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "graphics/font_cache.h"
-#include "image/graph_image.h"
 #include "core/handle.h"
 #include "draw2d/surface_data.h"
+#include "graphics/font_cache.h"
+#include "image/graph_image.h"
 
 constexpr int kFontSlotCount = 40;
 constexpr int kFontCellSlots = kFontCellMax + 1;  // the one after the last in use holds index -1
@@ -70,6 +70,9 @@ struct FontData {
 
 using FontTable = HandleTable<FontData, HANDLE_FONT>;
 extern FontTable g_fontTable;
+// The table is zero from load: it takes its type and size on first use (the lookup sees to it).
+void EnsureFontTable();
+FontData* GetFontData(int handle);
 
 // The character set index a font takes by default: 2 on a Korean OEM code page, else 1.
 int DefaultCharSetIndex();
@@ -85,7 +88,6 @@ int RemoveAllFontHandles();
 int ResetFontHandles();
 // After a restore: every font made again in its slot with its check number, so handles stay.
 int RecreateAllFonts();
-FontData* GetFontData(int handle);
 int IsFontHandle(int handle);
 int SetFontSpacing(int spacing, int handle);
 // faceName, when given, receives 256 bytes.

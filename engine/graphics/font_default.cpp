@@ -3,10 +3,10 @@
 
 #include "core/log.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-// Measuring strings and copying their cached glyphs into surfaces, and the drawing of a string
-// with a font over the draw target.
+// Measuring strings and drawing their cached glyphs: copied into a surface, or for a texture
+// cache drawn glyph by glyph by the 3D side.
 #include <algorithm>
 #include <cstring>
 
 #include "core/fatal.h"
 #include "core/log.h"
 #include "core/system_hooks.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "graphics/draw_string.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 
 namespace {
 
@@ -64,26 +64,6 @@ void RenderMissingGlyphs(FontData* font, int handle, const char* text, int lengt
     ++count;
   });
   if (count > 0) RenderGlyphs(handle, count, g_glyphBatch);
-}
-
-struct FontCall {
-  int handle;
-  int vertical;
-};
-
-// The 2D string path's view of a font: the box of vertical text is turned round.
-int StringDrawThroughFont(void* call, int draw, int x, int y, const char* text,
-                          std::uint32_t color, IDirectDrawSurface7* surface, std::uint8_t* alpha,
-                          int alphaPitch, const RECT* clip, std::uint32_t edgeColor,
-                          int* height) {
-  const auto* c = static_cast<const FontCall*>(call);
-  SIZE size{0, 0};
-  const int width = FontCacheStringDraw(draw, x, y, text, color, surface, alpha, alphaPitch, clip,
-                                        QueryScreenBitDepth(), 1, c->handle,
-                                        edgeColor, -1, c->vertical, &size);
-  if (width == -1) return -1;
-  if (height) *height = size.cy;
-  return c->vertical ? size.cx : width;
 }
 
 }  // namespace
@@ -172,21 +152,4 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
   }
   if (size) *size = vertical ? SIZE{font->cellHeight, width} : SIZE{width, font->cellHeight};
   return width;
-}
-
-int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
-                      std::uint32_t edgeColor, int vertical) {
-  if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
-  const FontData* font = GetFontData(handle);
-  if (!font) return WriteLog("フォントハンドル値が異常です\n");
-  g_systemHooks.waitWhileInactive();
-  // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
-  if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
-  if (PrepareFontCache(handle) == -1) return -1;
-  // A cache that came back in textures is drawn by the 3D side as the default font's string.
-  if (font->textureCache) return DrawString3D(x, y, text, color, edgeColor);
-  FontCall call{handle, vertical};
-  const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
-                          StringDrawThroughFont, &call};
-  return DrawString2D(x, y, text, color, edgeColor, view);
 }

@@ -5,7 +5,7 @@
 #include "draw2d/display.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/font.h"
-#include "graphics/font_glyph.h"
+#include "graphics/font_outline.h"
 #include "graphics/graph.h"
 
 namespace {

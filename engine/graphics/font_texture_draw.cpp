@@ -1,9 +1,8 @@
-// Strings of fonts whose glyphs live in a texture cache, drawn by the 3D side: each glyph is the
+// Glyphs of fonts whose glyphs live in a texture cache, drawn by the 3D side: each glyph is the
 // whole cache graph drawn through a drawing area narrowed to the glyph's box, with the text
 // colour as the brightness, over its edge drawn the same way in the edge colour.
 #include <algorithm>
 
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
@@ -14,6 +13,7 @@
 #include "graphics/draw_settings.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 
 namespace {
 
@@ -50,19 +50,6 @@ int PutTurnedCache(int graph, int cellLeft, int cellTop, int height, int x, int 
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(graphHeight);
   return PutModiGraph3D(right, top, right, top + w, right - h, top, right - h, top + w, graph, 1);
-}
-
-// The frame of a string drawn with BlendSub: a white box subtracted from the destination turns
-// it round, so that the glyphs added with BlendSubHelper and the same box again subtract them.
-// The box reaches from the string's start to the drawing area's far edge and holds a whole cell.
-int FrameSubtractedString(int x, int y, const FontData* font, int vertical) {
-  const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
-  const int depth = std::max(font->size + 3, font->cellHeight);
-  const RECT& area = g_drawState.drawArea;
-  SetBlendMode(BlendSub, 255);
-  SetBrightness(0xFFFFFF);
-  return vertical ? PutFillBox3D(x, y, x + depth, area.bottom, white)
-                  : PutFillBox3D(x, y, area.right, y + depth, white);
 }
 
 }  // namespace
@@ -106,33 +93,4 @@ int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y
   SetBrightness(BrightnessOf(color));
   if (put(font->cacheGraph) == -1) result = -1;
   return result;
-}
-
-int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
-                     std::uint32_t edgeColor, int vertical) {
-  FontData* font = GetFontData(handle);
-  if (!font || !font->textureCache || !g_graphSystem.drawing3D) return -1;
-  if (g_draw3D.targetUnusable) return -1;
-  if (PrepareFontCache(handle) == -1) return -1;
-  const auto draw = [&] {
-    return FontCacheStringDraw(1, x, y, text, color, nullptr, nullptr, 0, &g_drawState.drawArea,
-                               QueryScreenBitDepth(), 1, handle, edgeColor, -1, vertical, nullptr);
-  };
-  if (g_drawState.blendMode != BlendSub) return draw() == -1 ? -1 : 0;
-
-  const int parameter = g_drawState.blendParam;
-  const std::uint32_t brightness = g_drawState.brightness;
-  FrameSubtractedString(x, y, font, vertical);
-  SetBlendMode(BlendSubHelper, parameter);
-  SetBrightness(brightness);
-  const int result = draw();
-  FrameSubtractedString(x, y, font, vertical);
-  SetBlendMode(BlendSub, parameter);
-  SetBrightness(brightness);
-  return result == -1 ? -1 : 0;
-}
-
-// The default font's string, the way PutString draws it.
-int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor) {
-  return DrawFontString3D(x, y, text, color, g_graphSystem.defaultFont, edgeColor, 0);
 }

@@ -9,6 +9,8 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/surface2d.h"
+#include "draw3d/graph_pieces.h"
 #include "graphics/draw_target.h"
 #include "graphics/movie.h"
 #include "pelto.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "draw2d/graph_record.h"
-#include "draw2d/pixel_transfer.h"
 #include "image/graph_image.h"
+#include "image/pixel_transfer.h"
 
 // Records and storage. MakeGraphData ends the program when the table is full or memory runs out.
 int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel);

@@ -6,10 +6,10 @@
 #include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
-#include "image/alpha_file_name.h"
 #include "graphics/graph.h"
 #include "graphics/movie.h"
 #include "graphics/movie_rules.h"
+#include "image/alpha_file_name.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "draw2d/color_format.h"
-#include "graphics/graph.h"
 #include "core/handle.h"
+#include "graphics/graph.h"
+#include "image/color_format.h"
 
 constexpr int kMovieFileNameSize = 260;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "draw2d/pixel_transfer.h"
+#include "image/pixel_transfer.h"
 
 // How a movie's frames reach the screen.
 constexpr int kMovieModeSample = 0;    // the stream sample's own surface, copied into the graph

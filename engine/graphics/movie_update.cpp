@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
-#include "graphics/flip.h"
 #include "draw2d/graph_storage.h"
+#include "graphics/flip.h"
 #include "graphics/movie.h"
 #include "graphics/movie_data.h"
 #include "graphics/movie_rules.h"
@@ -14,7 +14,10 @@ namespace {
 // The frame into the graph's surface or textures (an overlay shows the frame itself), and the
 // update bookkeeping.
 void CopyFrame(MovieData* movie, GraphData* graph) {
-  if (movie->mode != kMovieModeOverlay) graph->storage->copyMovieFrame(movie, graph);
+  if (movie->mode != kMovieModeOverlay) {
+    const MovieFrame frame{movie->frameSurface, movie->width, movie->height, &movie->frameFormat};
+    graph->storage->copyMovieFrame(&frame, graph);
+  }
   movie->lastUpdateStamp = GetPresentCount();
   movie->lastUpdateTime = GetTimeMs();
   ResetEvent(movie->updateEvent);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "draw2d/pixel_transfer.h"
 #include "image/decode_read.h"
+#include "image/pixel_transfer.h"
 
 namespace {
 const GraphImageDecoderEntry kDecoders[] = {

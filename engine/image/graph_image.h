@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/stream.h"
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 struct GraphImage {
   ColorFormat format;

@@ -2,7 +2,7 @@
 // color_format.h. Each fills every field but the palette, which is left untouched.
 #pragma once
 
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 // Blue, green, red, alpha in memory; alpha 0xFF000000.
 void ColorFormatARGB32(ColorFormat* format);

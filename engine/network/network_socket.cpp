@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "core/log.h"
 #include "core/handle.h"
+#include "core/log.h"
 #include "network/network.h"
 
 NetWorkState g_netWork{0, nullptr, INVALID_SOCKET, 0, 0, 0, 0, 0};

@@ -10,15 +10,15 @@
 #include "draw2d/blitter.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "graphics/flip.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
+#include "graphics/draw_target.h"
+#include "graphics/flip.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
-#include "pelto.h"
-#include "graphics/draw_target.h"
 #include "graphics/graph_system.h"
+#include "pelto.h"
 #include "system/message_pump.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "draw2d/blend_mode.h"
-#include "draw2d/blitter.h"
 #include "../support/color_formats.h"
 #include "bench_clock.h"
-#include "draw2d/color_format.h"
+#include "draw2d/blend_mode.h"
+#include "draw2d/blitter.h"
+#include "image/color_format.h"
 
 namespace {
 

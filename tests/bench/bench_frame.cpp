@@ -10,14 +10,14 @@
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
-#include "graphics/flip.h"
-#include "graphics/graph.h"
-#include "pelto.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
-#include "system/screen_mode.h"
+#include "graphics/flip.h"
+#include "graphics/graph.h"
 #include "main_window.h"
+#include "pelto.h"
+#include "system/screen_mode.h"
 #include "test_window.h"
 
 namespace {

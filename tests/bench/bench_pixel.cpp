@@ -8,8 +8,8 @@
 
 #include "../support/color_formats.h"
 #include "bench_clock.h"
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_transfer.h"
+#include "image/color_format.h"
+#include "image/pixel_transfer.h"
 
 namespace {
 

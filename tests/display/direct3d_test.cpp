@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "direct3d_fixture.h"
 #include "draw2d/draw2d.h"
-#include "graphics/flip.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"
-#include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_settings.h"
+#include "graphics/flip.h"
 #include "graphics/graph_load.h"
 #include "pelto.h"
 #include "png_jpeg_encode.h"
 #include "surface_pixels.h"
-#include "graphics/draw_dispatch.h"
-#include "graphics/draw_settings.h"
 #include "system/graphics_restore.h"
 
 namespace {

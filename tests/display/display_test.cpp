@@ -3,7 +3,6 @@
 
 #include "display_fixture.h"
 #include "draw2d/blitter.h"
-#include "draw2d/color_format.h"
 #include "draw2d/default_palette.h"
 #include "draw2d/display.h"
 #include "draw2d/display_rules.h"
@@ -13,6 +12,7 @@
 #include "graphics/flip.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 

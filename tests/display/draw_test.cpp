@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "blit_reference.h"
-#include "draw_fixture.h"
 #include "draw2d/draw2d.h"
+#include "draw_fixture.h"
+#include "graph_surface.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
 #include "pelto.h"
-#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {

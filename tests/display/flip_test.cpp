@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
+#include "graph_surface.h"
 #include "graphics/draw_target.h"
 #include "graphics/flip.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 #include "pelto.h"
-#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {

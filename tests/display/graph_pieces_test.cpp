@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "direct3d_fixture.h"
+#include "display_fixture.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/texture_split.h"
-#include "direct3d_fixture.h"
-#include "display_fixture.h"
 #include "surface_pixels.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "blit_reference.h"
 #include "draw2d/draw2d.h"
+#include "draw_fixture.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
-#include "draw_fixture.h"
 #include "quad_reference.h"
 
 namespace {

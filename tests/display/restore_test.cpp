@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "display_fixture.h"
+#include "graph_surface.h"
 #include "graphics/graph_load.h"
+#include "graphics/graph_restore.h"
 #include "image_bytes.h"
 #include "pelto.h"
-#include "graph_surface.h"
 #include "surface_pixels.h"
-#include "graphics/graph_restore.h"
 #include "system/graphics_restore.h"
 
 namespace {

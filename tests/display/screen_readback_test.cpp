@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "direct3d_fixture.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/draw2d.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 #include "draw3d/screen_readback.h"
-#include "graphics/draw_dispatch.h"
-#include "direct3d_fixture.h"
 #include "draw_fixture.h"
 #include "graph_surface.h"
+#include "graphics/draw_dispatch.h"
 #include "surface_pixels.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "../support/color_formats.h"
 #include "draw2d/blend_mode.h"
 #include "draw2d/blitter.h"
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_loops.h"
 #include "fuzz_input.h"
-#include "../support/color_formats.h"
+#include "image/color_format.h"
+#include "image/pixel_loops.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_transfer.h"
+#include "image/color_format.h"
+#include "image/pixel_transfer.h"
 
 namespace {
 

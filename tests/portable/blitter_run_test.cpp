@@ -16,9 +16,9 @@
 
 #include "blit_reference.h"
 #include "color_formats.h"
-#include "quad_reference.h"
 #include "draw2d/blend_mode.h"
 #include "draw2d/blitter.h"
+#include "quad_reference.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "draw2d/pixel_transfer.h"
+#include "image/pixel_transfer.h"
 
 #include <gtest/gtest.h>
 

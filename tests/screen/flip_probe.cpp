@@ -11,18 +11,18 @@
 
 #include "core/clock.h"
 #include "core/window_state.h"
-#include "draw2d/color_format.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
-#include "graphics/flip.h"
-#include "graphics/graph.h"
-#include "pelto.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
-#include "system/screen_mode.h"
+#include "graphics/flip.h"
+#include "graphics/graph.h"
+#include "image/color_format.h"
 #include "main_window.h"
+#include "pelto.h"
+#include "system/screen_mode.h"
 #include "test_window.h"
 
 namespace {

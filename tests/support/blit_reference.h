@@ -10,7 +10,7 @@
 
 #include "draw2d/blend_mode.h"
 #include "draw2d/blitter.h"
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 namespace blit_reference {
 

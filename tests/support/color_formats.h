@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 inline ColorFormat Masks(int depth, std::uint32_t r, std::uint32_t g, std::uint32_t b,
                          std::uint32_t a) {

@@ -4,8 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "draw2d/color_format.h"
 #include "graphics/graph.h"
+#include "image/color_format.h"
 
 template <typename DisplayFixture>
 class With3D : public DisplayFixture {

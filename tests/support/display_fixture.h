@@ -15,11 +15,11 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
-#include "graphics/graph.h"
 #include "draw2d/surface_data.h"
-#include "system/screen_mode.h"
+#include "graphics/graph.h"
 #include "log_fixture.h"
 #include "main_window.h"
+#include "system/screen_mode.h"
 #include "test_window.h"
 
 class DisplayTest : public LogFileTest {

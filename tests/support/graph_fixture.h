@@ -9,8 +9,8 @@
 #include "draw2d/surface_data.h"
 #include "graphics/graph.h"
 #include "graphics/graph_system.h"
-#include "system/screen_mode.h"
 #include "log_fixture.h"
+#include "system/screen_mode.h"
 #include "test_display.h"
 
 class GraphSystemTest : public LogFileTest {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 // A surface's pixels in the screen format, read under one lock.
 struct SurfacePixels {

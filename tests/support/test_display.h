@@ -3,9 +3,9 @@
 #pragma once
 #include <cstring>
 
-#include "draw2d/color_format.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
+#include "image/color_format.h"
 
 // Fills g_display (DirectDraw object, screen size, depth and pixel format) and
 // g_screenColorFormat. Returns false when DirectDraw cannot be brought up.

@@ -10,11 +10,11 @@
 #include "core/memory.h"
 #include "core/stream.h"
 #include "graph_fixture.h"
+#include "graph_surface.h"
 #include "graphics/graph_load.h"
 #include "graphics/graph_restore.h"
 #include "graphics/graph_system.h"
 #include "image_bytes.h"
-#include "graph_surface.h"
 #include "surface_pixels.h"
 
 namespace {

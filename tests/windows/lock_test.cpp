@@ -7,8 +7,8 @@
 
 #include "lock.h"
 #include "log_fixture.h"
-#include "wait_for.h"
 #include "pelto.h"
+#include "wait_for.h"
 
 namespace {
 

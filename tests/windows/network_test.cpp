@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/memory.h"
 #include "core/handle.h"
+#include "core/memory.h"
 #include "frame_bytes.h"
 #include "log_fixture.h"
 #include "network/http_steps.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_transfer.h"
+#include "image/color_format.h"
+#include "image/pixel_transfer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "draw2d/pixel_transfer.h"
+#include "image/pixel_transfer.h"
 
 #include <array>
 #include <cstddef>
 
-#include "draw2d/pixel_loops.h"
+#include "image/pixel_loops.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
-#include "draw2d/pixel_layout.h"
+#include "image/pixel_layout.h"
 
 ColorFormat g_screenColorFormat;
 

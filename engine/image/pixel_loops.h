@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "draw2d/pixel_layout.h"
+#include "image/pixel_layout.h"
 
 template <int Bytes>
 inline std::uint32_t LoadPixel(const std::uint8_t* p) {

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/color_format.h"
-#include "draw2d/pixel_layout.h"
+#include "image/color_format.h"
+#include "image/pixel_layout.h"
 
 // Right and bottom are excluded.
 struct PixelRect {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "draw2d/color_format.h"
+#include "image/color_format.h"
 
 enum PixelChannel { kRed, kGreen, kBlue, kAlpha };
 
