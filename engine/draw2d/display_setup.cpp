@@ -1,6 +1,8 @@
 // The DirectDraw steps of bringing the display up, changing its mode and taking it down: the
 // object and its clipper, the cooperative level and display mode with their fall-backs, the
-// screen's pixel layout and the measurements. The sequence around them is system/screen_mode.cpp.
+// screen's pixel layout and the measurements, and the release and re-creation of the object for
+// the graphics restore (system/graphics_restore.cpp). The sequence around them is
+// system/screen_mode.cpp.
 #include <cstdio>
 
 #include "core/clock.h"
@@ -291,5 +293,38 @@ int CloseDirectDraw() {
   ReleaseInterface(g_display.directDraw);
   g_display.fullScreenModeSet = 0;
   WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+  return 0;
+}
+
+int ReleaseDirectDrawObject(DirectDrawDependents releaseDependents) {
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+  if (!g_display.directDraw) {
+    WriteLog("既に解放されています\n");
+    return 0;
+  }
+  releaseDependents();
+  if (!g_window.windowMode && g_display.fullScreenModeSet) {
+    g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
+    g_display.directDraw->RestoreDisplayMode();
+    g_display.fullScreenModeSet = 0;
+  }
+  ReleaseInterface(g_display.palette);
+  ReleaseInterface(g_display.clipper);
+  ReleaseInterface(g_display.directDraw);
+  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+  return 0;
+}
+
+int RecreateDirectDrawObject(DirectDrawDependents recreateDependents) {
+  if (g_display.directDraw) return 0;
+  if (CreateDirectDrawObject(&g_display.directDraw) == -1)
+    FatalStop("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
+  int depth = 0;
+  SetCooperativeAndDisplayMode(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                               g_display.screenWidth, g_display.screenHeight,
+                               g_display.screenBitDepth, &depth, &g_display.cooperativeFlags,
+                               g_window.windowMode, &g_display.fullScreenModeSet, g_display.window);
+  recreateDependents();
+  if (CreateClipper() == -1) FatalStop("クリッパーオブジェクトの作成失敗しました");
   return 0;
 }

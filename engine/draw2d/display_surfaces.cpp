@@ -1,5 +1,4 @@
-// The screen surfaces, the clipper, the 8-bit palette, the overlay probe, and the release and
-// re-creation of the DirectDraw object for the graphics restore (system/graphics_restore.cpp).
+// The screen surfaces, the clipper, the 8-bit palette and the overlay probe.
 
 #include "core/fatal.h"
 #include "core/log.h"
@@ -267,37 +266,4 @@ const DDPIXELFORMAT* GetOverlayPixelFormat() {
   QueryScreenSize(&width, &height);
   if (g_display.overlayFormatIndex < 0 || width < 640 || height < 400) return nullptr;
   return &g_overlayPixelFormat;
-}
-
-int ReleaseDirectDrawObject(DirectDrawDependents releaseDependents) {
-  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-  if (!g_display.directDraw) {
-    WriteLog("既に解放されています\n");
-    return 0;
-  }
-  releaseDependents();
-  if (!g_window.windowMode && g_display.fullScreenModeSet) {
-    g_display.directDraw->SetCooperativeLevel(g_display.window, DDSCL_NORMAL);
-    g_display.directDraw->RestoreDisplayMode();
-    g_display.fullScreenModeSet = 0;
-  }
-  ReleaseInterface(g_display.palette);
-  ReleaseInterface(g_display.clipper);
-  ReleaseInterface(g_display.directDraw);
-  WriteLog("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
-  return 0;
-}
-
-int RecreateDirectDrawObject(DirectDrawDependents recreateDependents) {
-  if (g_display.directDraw) return 0;
-  if (CreateDirectDrawObject(&g_display.directDraw) == -1)
-    FatalStop("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
-  int depth = 0;
-  SetCooperativeAndDisplayMode(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                               g_display.screenWidth, g_display.screenHeight,
-                               g_display.screenBitDepth, &depth, &g_display.cooperativeFlags,
-                               g_window.windowMode, &g_display.fullScreenModeSet, g_display.window);
-  recreateDependents();
-  if (CreateClipper() == -1) FatalStop("クリッパーオブジェクトの作成失敗しました");
-  return 0;
 }

@@ -120,7 +120,8 @@ bool LockGraphSurfaces(IDirectDrawSurface7* source, bool readCopy, const char* c
     WriteLog(messages[1]);
     return false;
   }
-  if (readCopy && !LockSurface(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &locks->read)) {
+  if (readCopy &&
+      !LockSurface(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &locks->read)) {
     UnlockSurface(&locks->source);
     UnlockSurface(&locks->target);
     WriteLog(messages[2]);

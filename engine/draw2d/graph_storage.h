@@ -69,4 +69,3 @@ struct GraphStorage {
   // into it (the 2D side still can).
   int (*deviceTarget)(const GraphData* graph, IDirectDrawSurface7** surface);
 };
-

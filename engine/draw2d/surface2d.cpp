@@ -9,8 +9,6 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_storage.h"
-#include "image/bmp_gdi.h"
-#include "image/color_format.h"
 #include "pelto.h"
 
 Surface2DTable g_surface2D;

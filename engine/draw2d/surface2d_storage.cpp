@@ -1,6 +1,5 @@
 // The 2D-surface storage of graphs: the graph's pixels in one 2D surface, bound to the graph
 // storage operations.
-#include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/graph_storage.h"
 #include "draw2d/surface2d.h"

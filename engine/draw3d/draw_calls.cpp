@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
 #include "draw3d/device_state.h"
-#include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
 #include "draw3d/graph_pieces.h"

@@ -75,7 +75,7 @@ int DrawPiecesCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
 int CopyMovieFrameToPieces(const MovieFrame* movie, GraphData* graph) {
   IDirectDrawSurface7* frame = nullptr;
   if (FAILED(movie->surface->QueryInterface(IID_IDirectDrawSurface7,
-                                                 reinterpret_cast<void**>(&frame))))
+                                            reinterpret_cast<void**>(&frame))))
     return -1;
   const int result = TransferSurfaceToPieces(frame, graph);
   frame->Release();

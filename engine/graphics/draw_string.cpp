@@ -5,10 +5,8 @@
 
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
-#include "draw2d/draw_internal.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/surface2d.h"
-#include "draw3d/direct3d.h"
 #include "image/color_format.h"
 
 namespace {

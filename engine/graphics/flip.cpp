@@ -10,12 +10,12 @@
 #include "draw2d/display_internal.h"
 #include "draw2d/display_rules.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "pelto.h"
 
 namespace {
@@ -134,7 +134,6 @@ void WaitVBlankWithLead() {
   }
   g_display.lastLeadWait = GetTimeMs();
 }
-
 
 int ClearTarget() {
   if (!g_display.directDraw) return -1;

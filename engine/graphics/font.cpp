@@ -12,7 +12,6 @@
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d_context.h"
 #include "graphics/graph.h"
-#include "image/color_format.h"
 
 namespace {
 

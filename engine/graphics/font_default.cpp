@@ -4,8 +4,8 @@
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "draw2d/graph_record.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "image/color_format.h"
 
 namespace {

@@ -4,13 +4,9 @@
 #include <cstring>
 
 #include "core/fatal.h"
-#include "core/log.h"
-#include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
-#include "graphics/draw_string.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "image/color_format.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/fatal.h"
-#include "core/memory.h"
 #include "graphics/font.h"
 #include "graphics/font_outline.h"
 

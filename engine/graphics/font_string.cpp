@@ -6,12 +6,12 @@
 #include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/graph_record.h"
 #include "draw3d/device_state.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_string.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "image/color_format.h"
 
 namespace {
@@ -89,8 +89,6 @@ int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int h
   // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
   if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
   if (PrepareFontCache(handle) == -1) return -1;
-  // A cache that came back in textures is drawn by the 3D side as the default font's string.
-  if (font->textureCache) return DrawString3D(x, y, text, color, edgeColor);
   FontCall call{handle, vertical};
   const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
                           StringDrawThroughFont, &call};

@@ -3,16 +3,12 @@
 // colour as the brightness, over its edge drawn the same way in the edge colour.
 #include <algorithm>
 
-#include "draw2d/display.h"
-#include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
-#include "draw3d/device_state.h"
-#include "draw3d/direct3d.h"
+#include "draw2d/graph_record.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/font.h"
-#include "graphics/graph.h"
 #include "image/color_format.h"
 
 namespace {

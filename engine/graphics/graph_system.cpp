@@ -3,13 +3,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "core/window_state.h"
 #include "draw2d/draw_state.h"
-#include "draw2d/surface2d.h"
-#include "draw3d/direct3d.h"
 #include "draw3d/direct3d_context.h"
-#include "draw3d/draw_calls.h"
-#include "draw3d/graph_pieces.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
 #include "graphics/font.h"

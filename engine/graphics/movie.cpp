@@ -11,8 +11,6 @@
 #include "graphics/movie_data.h"
 #include "graphics/movie_rules.h"
 
-MovieTable g_movieTable;
-
 namespace {
 
 MovieData* MovieOfGraph(int graph) {
@@ -21,15 +19,6 @@ MovieData* MovieOfGraph(int graph) {
 }
 
 }  // namespace
-
-MovieData* GetMovieData(int movie) { return GetHandleRecord(&g_movieTable, movie); }
-
-int CountMovies() { return g_movieTable.header.count; }
-
-bool MovieUsesOverlay(int movie) {
-  const MovieData* record = GetMovieData(movie);
-  return record && record->mode == kMovieModeOverlay;
-}
 
 int OpenMovieRecord(const char* fileName, int* width, int* height, int mode) {
   // The table is zero from load: it takes its type and size on first use.

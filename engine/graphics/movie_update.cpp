@@ -4,7 +4,6 @@
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/graph_storage.h"
-#include "graphics/flip.h"
 #include "graphics/movie.h"
 #include "graphics/movie_data.h"
 #include "graphics/movie_rules.h"

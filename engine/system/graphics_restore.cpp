@@ -5,12 +5,12 @@
 
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/graph_record.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/flip.h"
-#include "graphics/graph.h"
 #include "graphics/graph_restore.h"
 #include "graphics/movie.h"
 #include "input/input.h"

@@ -6,8 +6,7 @@
 
 #include "core/window_state.h"
 #include "draw2d/display.h"
-#include "graphics/graph.h"
-#include "graphics/graph_load.h"
+#include "draw2d/graph_record.h"
 #include "graphics/graph_restore.h"
 #include "input/input.h"
 #include "network/network.h"

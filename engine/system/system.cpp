@@ -19,7 +19,6 @@
 #include "graphics/draw_target.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
-#include "graphics/graph_load.h"
 #include "graphics/graph_restore.h"
 #include "input/input.h"
 #include "network/network.h"
