@@ -1,5 +1,5 @@
-// The graph system's set-up and tear-down, and the choice of draw target. StartGraphSystem,
-// which brings Direct3D up between the two halves of the set-up, is system/screen_mode.cpp.
+// The graph system's set-up and tear-down. StartGraphSystem, which brings Direct3D up between the
+// two halves of the set-up, is system/screen_mode.cpp.
 #include <cstring>
 
 #include "core/log.h"
