@@ -1,10 +1,22 @@
 // Pelto: the game library's public calls.
 //
-// Every call takes the library lock, runs its body and releases the lock, so the library may be
-// called from any thread; one thread at a time runs inside it. Calls return 0 on success and -1 on
-// failure, or a non-negative handle. This header is free of platform headers. It compiles as C
-// (C99 on) and as C++, and every call has C linkage, so programs in C and bindings from other
-// languages call the same library.
+// The rules every call follows:
+// - Each call takes the library lock, runs its body and releases the lock, so the library may be
+//   called from any thread; one thread at a time runs inside it.
+// - A call returns 0 on success and -1 on failure, or a handle (0 or more), a count or a reading
+//   as its line says. Nothing is thrown; a failure that has a cause worth telling writes a line
+//   to the log.
+// - The settings (the calls under "Settings") may be made at any time: made before InitSystem or
+//   after EndSystem they are kept for the next start-up. Every other call needs a running
+//   system: before InitSystem and after EndSystem it does nothing and returns -1
+//   (MakeColor: 0xFFFFFFFF).
+// - A handle is refused (-1, nothing changed) when it names nothing: never made, deleted, or of
+//   another kind (a font where a graph is asked for). Where a call writes readings through
+//   pointers, a null pointer skips that reading.
+// - Text is Shift-JIS (code page 932), as the log is.
+//
+// This header is free of platform headers. It compiles as C (C99 on) and as C++, and every call
+// has C linkage, so programs in C and bindings from other languages call the same library.
 #ifndef PELTO_H
 #define PELTO_H
 
@@ -14,52 +26,472 @@
 #define PELTO_PRINTF_FORMAT(text, first)
 #endif
 
+// The calls as a DLL exports them and its users import them; nothing for the static library.
+#if defined(_WIN32) && defined(PELTO_DLL)
+#if defined(PELTO_BUILDING_DLL)
+#define PELTO_API __declspec(dllexport)
+#else
+#define PELTO_API __declspec(dllimport)
+#endif
+#else
+#define PELTO_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// ---- Names ----
 
 // Draw targets besides graph handles.
 #define SCREEN_BACK (-2)
 #define SCREEN_FRONT (-4)
 
-// Start-up and shut-down.
-// InitSystem ends the process (exit code 0) when a program of this library already runs, before
-// it touches that program's log. A start that failed may be tried again, and so may a start after
-// EndSystem.
-int InitSystem(void);
-int EndSystem(void);
+// Blend modes (SetBlendMode). The parameter runs from 0 to 255.
+#define BLEND_NONE 0        // copy
+#define BLEND_ALPHA 1       // mix with the destination by the parameter
+#define BLEND_ADD 2         // destination + source x parameter, saturating
+#define BLEND_SUB 3         // destination - source x parameter, stopping at 0
+#define BLEND_MUL 4         // destination x source
+#define BLEND_SUB_HELPER 5  // the 3D side's way of subtracting; the 2D side draws nothing
+#define BLEND_XOR 6         // destination XOR source: the 2D side on 16-bit screens alone
 
-// Window and messages. Settings made before InitSystem survive start-up.
-int ProcessMessage(void);
-int ChangeWindowMode(int windowed);
-int SetWindowTitleText(const char* text);  // a null text is an empty title
+// Sample modes (SetSampleMode) for scaled and turned graphs.
+#define SAMPLE_NEAREST 0
+#define SAMPLE_BILINEAR 1
 
-// Application log ("AppLog.txt"); SetLogOutputFlag(0) switches it off.
-int SetLogOutputFlag(int flag);
+// Font types (CreateFontToHandle): OR them together.
+#define FONT_EDGE 1    // an outline of the second colour around each glyph
+#define FONT_SMOOTH 2  // anti-aliased glyphs
 
-// Input.
-int SetMouseCursorVisible(int visible);
-int GetMousePos(int* x, int* y);
-int GetMouseButtons(void);
-int CheckKeyDown(int key);
+// Mouse buttons (GetMouseButtons).
+#define MOUSE_LEFT 1
+#define MOUSE_RIGHT 2
+#define MOUSE_MIDDLE 4
 
-// Colours and drawing.
-unsigned int MakeColor(int r, int g, int b);
-int FlipScreen(void);
-int SetDrawTarget(int target);
-int PutGraph(int x, int y, int graph, int flag);
-int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
-int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
+// Key codes (CheckKeyDown, GetKeyStates): the keyboard's scan codes. Prefixed, unlike the other
+// names, because short key names are taken by common headers.
+#define PELTO_KEY_ESCAPE 0x01
+#define PELTO_KEY_1 0x02
+#define PELTO_KEY_2 0x03
+#define PELTO_KEY_3 0x04
+#define PELTO_KEY_4 0x05
+#define PELTO_KEY_5 0x06
+#define PELTO_KEY_6 0x07
+#define PELTO_KEY_7 0x08
+#define PELTO_KEY_8 0x09
+#define PELTO_KEY_9 0x0A
+#define PELTO_KEY_0 0x0B
+#define PELTO_KEY_BACKSPACE 0x0E
+#define PELTO_KEY_TAB 0x0F
+#define PELTO_KEY_Q 0x10
+#define PELTO_KEY_W 0x11
+#define PELTO_KEY_E 0x12
+#define PELTO_KEY_R 0x13
+#define PELTO_KEY_T 0x14
+#define PELTO_KEY_Y 0x15
+#define PELTO_KEY_U 0x16
+#define PELTO_KEY_I 0x17
+#define PELTO_KEY_O 0x18
+#define PELTO_KEY_P 0x19
+#define PELTO_KEY_RETURN 0x1C
+#define PELTO_KEY_LEFT_CONTROL 0x1D
+#define PELTO_KEY_A 0x1E
+#define PELTO_KEY_S 0x1F
+#define PELTO_KEY_D 0x20
+#define PELTO_KEY_F 0x21
+#define PELTO_KEY_G 0x22
+#define PELTO_KEY_H 0x23
+#define PELTO_KEY_J 0x24
+#define PELTO_KEY_K 0x25
+#define PELTO_KEY_L 0x26
+#define PELTO_KEY_LEFT_SHIFT 0x2A
+#define PELTO_KEY_Z 0x2C
+#define PELTO_KEY_X 0x2D
+#define PELTO_KEY_C 0x2E
+#define PELTO_KEY_V 0x2F
+#define PELTO_KEY_B 0x30
+#define PELTO_KEY_N 0x31
+#define PELTO_KEY_M 0x32
+#define PELTO_KEY_RIGHT_SHIFT 0x36
+#define PELTO_KEY_SPACE 0x39
+#define PELTO_KEY_F1 0x3B
+#define PELTO_KEY_F2 0x3C
+#define PELTO_KEY_F3 0x3D
+#define PELTO_KEY_F4 0x3E
+#define PELTO_KEY_F5 0x3F
+#define PELTO_KEY_UP 0xC8
+#define PELTO_KEY_LEFT 0xCB
+#define PELTO_KEY_RIGHT 0xCD
+#define PELTO_KEY_DOWN 0xD0
+
+// ---- Start-up and shut-down ----
+
+// Starts the library: window, display, input, sound, network. 0, or -1 (the log says why).
+// A program of this library already running ends this process (exit code 0) before it touches
+// that program's log, unless SetSecondInstanceAllowed(1) was called. A start that failed may be
+// tried again, and so may a start after EndSystem.
+// e.g. if (InitSystem() == -1) return 1;
+PELTO_API int InitSystem(void);
+// Ends the library and frees everything it holds. 0, or -1 when it was not running.
+// e.g. EndSystem();
+PELTO_API int EndSystem(void);
+
+// ---- Settings ----
+
+// Window mode (1) or full screen (0, the default); while running, the display is rebuilt.
+// e.g. ChangeWindowMode(1);
+PELTO_API int ChangeWindowMode(int windowed);
+// The window's title; a null text is an empty title.
+// e.g. SetWindowTitleText("My game");
+PELTO_API int SetWindowTitleText(const char* text);
+// The screen's width, height and colour depth (8, 16 or 32); 640 x 480 x 16 by default. While
+// running, the display is rebuilt and every graph and font is deleted. 0; -1 when the mode could
+// not be set and the old one was kept, -2 when it fell back to 640 x 480 x 16.
+// e.g. SetScreenMode(800, 600, 32);
+PELTO_API int SetScreenMode(int width, int height, int bitDepth);
+// FlipScreen waits for the vertical blank (1, the default) or not (0).
+// e.g. SetWaitVerticalBlank(0);
+PELTO_API int SetWaitVerticalBlank(int flag);
+// Draws through Direct3D where it can (1, the default) or with the 2D side alone (0). Only
+// before InitSystem; -1 while running.
+// e.g. SetUse3DDrawing(0);
+PELTO_API int SetUse3DDrawing(int flag);
+// The window's client area is the screen size times the scale (above 0; 1.0 by default); the
+// mouse position is read back in screen pixels. -1 for a scale not above 0.
+// e.g. SetWindowScale(2.0);
+PELTO_API int SetWindowScale(double scale);
+// Keeps the screen in video memory (1) or system memory (0). While 3D drawing is on, start-up
+// puts it in video memory. While running, the display is rebuilt and every graph is deleted.
+// e.g. SetUseVideoMemoryScreen(0);
+PELTO_API int SetUseVideoMemoryScreen(int flag);
+// The application log "AppLog.txt" on (1, the default) or off (0).
+// e.g. SetLogOutputFlag(0);
+PELTO_API int SetLogOutputFlag(int flag);
+// Lets this program start while another program of the library runs (1); by default (0)
+// InitSystem then ends this process. Each copy should run in a folder of its own, where its log
+// goes.
+// e.g. SetSecondInstanceAllowed(1);
+PELTO_API int SetSecondInstanceAllowed(int flag);
+// The program goes on while its window is inactive (1); by default (0) ProcessMessage and the
+// drawing calls wait until the window is active again.
+// e.g. SetRunWhileInactive(1);
+PELTO_API int SetRunWhileInactive(int flag);
+
+// ---- Window, messages and time ----
+
+// Serves the window's messages; call it once a frame. 0, or -1 once the window was closed.
+// e.g. while (ProcessMessage() == 0) { ... }
+PELTO_API int ProcessMessage(void);
+// Milliseconds of a free-running clock (0 to 2^31 - 1, then round again).
+// e.g. int start = GetClockMs();
+PELTO_API int GetClockMs(void);
+// The number of frames presented since start-up.
+// e.g. int frames = GetPresentCount();
+PELTO_API int GetPresentCount(void);
+// Waits for count vertical blanks to begin (0 waits for the next). 0, or -1.
+// e.g. WaitVerticalBlank(1);
+PELTO_API int WaitVerticalBlank(int count);
+
+// ---- Log ----
+
+// Writes one line of text to the log, and to the on-screen log. 0, or -1 for a null text.
+// e.g. WriteLogLine("level 2 loaded");
+PELTO_API int WriteLogLine(const char* text);
+// Shows the on-screen log over every presented frame (1) or hides it (0, the default).
+// e.g. SetOnScreenLogVisible(1);
+PELTO_API int SetOnScreenLogVisible(int visible);
+
+// ---- Colours and drawing state ----
+
+// The screen colour of red, green and blue (0 to 255 each), for the drawing calls.
+// e.g. unsigned int white = MakeColor(255, 255, 255);
+PELTO_API unsigned int MakeColor(int r, int g, int b);
+// Where drawing goes: SCREEN_BACK, SCREEN_FRONT (the default) or a graph made by
+// CreateBlankGraph. A target of another size than the last resets the draw region to the whole
+// target. -1 for a handle that names no graph.
+// e.g. SetDrawTarget(SCREEN_BACK);
+PELTO_API int SetDrawTarget(int target);
+// The current draw target.
+// e.g. int target = GetDrawTarget();
+PELTO_API int GetDrawTarget(void);
+// The blend mode (BLEND_*) and its parameter (0 to 255) of the drawing calls that follow. -1 for
+// a mode that is not a BLEND_* name.
+// e.g. SetBlendMode(BLEND_ALPHA, 128);
+PELTO_API int SetBlendMode(int mode, int parameter);
+// The blend mode and its parameter in force.
+// e.g. GetBlendMode(&mode, &parameter);
+PELTO_API int GetBlendMode(int* mode, int* parameter);
+// Multiplies every drawn pixel by the colour (255, 255, 255: unchanged).
+// e.g. SetBrightness(255, 128, 128);
+PELTO_API int SetBrightness(int r, int g, int b);
+// The brightness in force, as red, green and blue.
+// e.g. GetBrightness(&r, &g, &b);
+PELTO_API int GetBrightness(int* r, int* g, int* b);
+// Drawing is clipped to (x1, y1)-(x2, y2) of the target, right and bottom left out; the region is
+// cut to the target.
+// e.g. SetDrawRegion(0, 0, 320, 240);
+PELTO_API int SetDrawRegion(int x1, int y1, int x2, int y2);
+// The draw region in force, as cut to the target.
+// e.g. GetDrawRegion(&x1, &y1, &x2, &y2);
+PELTO_API int GetDrawRegion(int* x1, int* y1, int* x2, int* y2);
+// The colour the drawing calls leave out when asked to (0, 0, 0 by default); graphs made from now
+// on take it.
+// e.g. SetTransparentColor(255, 0, 255);
+PELTO_API int SetTransparentColor(int r, int g, int b);
+// The transparent colour new graphs take.
+// e.g. GetTransparentColor(&r, &g, &b);
+PELTO_API int GetTransparentColor(int* r, int* g, int* b);
+// How scaled and turned graphs are sampled: SAMPLE_NEAREST (the default) or SAMPLE_BILINEAR. -1
+// for another value.
+// e.g. SetSampleMode(SAMPLE_BILINEAR);
+PELTO_API int SetSampleMode(int mode);
+// The sample mode in force.
+// e.g. int mode = GetSampleMode();
+PELTO_API int GetSampleMode(void);
+// Graphs drawn from now on show only where the blend graph's pixel passes the border parameter
+// (0 to 255) within the border range; graph -1 switches it off. -1 for a handle that names no
+// graph.
+// e.g. SetBlendGraphSource(wipe, 128, 64);
+PELTO_API int SetBlendGraphSource(int graph, int borderParam, int borderRange);
+// The blend graph (-1 while off), its border parameter and its border range.
+// e.g. GetBlendGraphSource(&graph, &borderParam, &borderRange);
+PELTO_API int GetBlendGraphSource(int* graph, int* borderParam, int* borderRange);
+
+// ---- Drawing ----
+
+// Fills the whole draw target with black.
+// e.g. ClearDrawTarget();
+PELTO_API int ClearDrawTarget(void);
+// Presents the back screen: the frame drawn becomes visible.
+// e.g. FlipScreen();
+PELTO_API int FlipScreen(void);
+// Draws a graph with its top-left corner at (x, y); transparent 1 leaves out the transparent
+// colour. -1 for a handle that names no graph.
+// e.g. PutGraph(100, 80, player, 1);
+PELTO_API int PutGraph(int x, int y, int graph, int transparent);
+// Draws a graph scaled into the rectangle (x1, y1)-(x2, y2).
+// e.g. PutExtendGraph(0, 0, 640, 480, background, 0);
+PELTO_API int PutExtendGraph(int x1, int y1, int x2, int y2, int graph, int transparent);
+// PutExtendGraph at fractions of a pixel, kept where the 3D side draws.
+// e.g. PutExtendGraphF(10.5f, 10.5f, 74.5f, 74.5f, sprite, 1);
+PELTO_API int PutExtendGraphF(float x1, float y1, float x2, float y2, int graph, int transparent);
+// Draws a graph onto four corners: its top-left, top-right, bottom-left and bottom-right.
+// e.g. PutModiGraph(0, 0, 64, 8, 0, 64, 64, 72, card, 1);
+PELTO_API int PutModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                           int graph, int transparent);
+// PutModiGraph at fractions of a pixel, kept where the 3D side draws.
+// e.g. PutModiGraphF(0.f, 0.f, 64.f, 8.f, 0.f, 64.f, 64.f, 72.f, card, 1);
+PELTO_API int PutModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                            float y4, int graph, int transparent);
+// Draws a graph scaled and turned by angle (radians, clockwise) about its point (centerX,
+// centerY), which lands on (x, y).
+// e.g. PutTurnGraph(320.f, 240.f, 16.f, 16.f, 2.0, 0.5, ship, 1);
+PELTO_API int PutTurnGraph(float x, float y, float centerX, float centerY, double scale,
+                           double angle, int graph, int transparent);
+// A line from (x1, y1) to (x2, y2), the end point left out.
+// e.g. PutLine(0, 0, 639, 479, MakeColor(255, 0, 0));
+PELTO_API int PutLine(int x1, int y1, int x2, int y2, unsigned int color);
+// A box from (x1, y1) to (x2, y2), right and bottom left out; fill 0 draws its outline.
+// e.g. PutBox(10, 10, 110, 60, MakeColor(0, 0, 255), 1);
+PELTO_API int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+// A string in the default font; secondColor is its edge colour where the font has an edge.
+// e.g. PutString(8, 8, "Score", MakeColor(255, 255, 255), 0);
+PELTO_API int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
 // Formats into a 1024-byte buffer first; the text must stay below 1024 bytes.
-int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
+// e.g. PutFormatString(8, 8, white, "%d fps", fps);
+PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
     PELTO_PRINTF_FORMAT(4, 5);
 
-// Graphs.
-int LoadGraphFromFile(const char* fileName);
-// Deletes a graph and frees what it holds; -1 for a handle that names no graph.
-int DeleteGraph(int graph);
-int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
-                          int allowTexture, int reversed);
+// ---- Graphs ----
+
+// A graph of a picture file (BMP, JPEG, PNG, TGA, DDS; "name_a.ext" beside it gives its alpha),
+// or of a movie, which plays into the graph once StartGraphMovie starts it. The graph's handle,
+// or -1.
+// e.g. int player = LoadGraphFromFile("player.png");
+PELTO_API int LoadGraphFromFile(const char* fileName);
+// A graph of a picture in memory, with an optional alpha picture; allowTexture 1 lets the 3D
+// side hold it, reversed 1 mirrors it left to right. The handle, or -1.
+// e.g. int g = CreateGraphFromBuffer(bytes, size, NULL, 0, 1, 0);
+PELTO_API int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes,
+                                    int secondSize, int allowTexture, int reversed);
+// A black graph of the given size that can be a draw target, with an alpha plane when alpha is 1.
+// The handle, or -1.
+// e.g. int canvas = CreateBlankGraph(256, 256, 0);
+PELTO_API int CreateBlankGraph(int width, int height, int alpha);
+// A graph showing the rectangle (x, y, width, height) of another graph's pixels, which it shares;
+// the rectangle is cut to the source. The handle, or -1 when no pixel of the source is in it.
+// e.g. int frame = DeriveGraph(32, 0, 32, 32, sheet);
+PELTO_API int DeriveGraph(int x, int y, int width, int height, int source);
+// Cuts a graph into countX x countY derived graphs of width x height, row by row from its
+// top-left corner, into handles (countX x countY of them). 0; -1 with none made when a cell
+// would pass the source's edge.
+// e.g. CutGraph(sheet, 4, 2, 32, 32, frames);
+PELTO_API int CutGraph(int source, int countX, int countY, int width, int height, int* handles);
+// A graph's width and height.
+// e.g. QueryGraphSize(player, &w, &h);
+PELTO_API int QueryGraphSize(int graph, int* width, int* height);
+// Copies the rectangle (x1, y1)-(x2, y2) of the draw target into a graph at its top-left corner.
+// e.g. CopyTargetToGraph(0, 0, 640, 480, snapshot);
+PELTO_API int CopyTargetToGraph(int x1, int y1, int x2, int y2, int graph);
+// 1 when the handle names a graph, else 0.
+// e.g. if (IsGraphHandle(g)) PutGraph(0, 0, g, 0);
+PELTO_API int IsGraphHandle(int handle);
+// Deletes a graph and frees what it holds; graphs derived from it keep the pixels they share.
+// e.g. DeleteGraph(player);
+PELTO_API int DeleteGraph(int graph);
+
+// ---- Text ----
+
+// A font: face (null: the system's), size in pixels, thickness 0 to 9, type (FONT_* ORed, 0
+// plain), character set (0 any, 1 Shift-JIS, 2 Korean), edge size; -1 for a number takes its
+// default. The font's handle, or -1.
+// e.g. int font = CreateFontToHandle("MS Gothic", 24, 5, FONT_SMOOTH, -1, -1);
+PELTO_API int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
+                                 int charSet, int edgeSize);
+// Deletes a font.
+// e.g. DeleteFontHandle(font);
+PELTO_API int DeleteFontHandle(int font);
+// A string in a font, left to right or (vertical 1) top to bottom; edgeColor colours a
+// FONT_EDGE font's outline.
+// e.g. PutStringWithFont(8, 40, "Hello", white, font, black, 0);
+PELTO_API int PutStringWithFont(int x, int y, const char* text, unsigned int color, int font,
+                                unsigned int edgeColor, int vertical);
+// The width in pixels the string takes in a font (-1: the default font).
+// e.g. int w = MeasureStringWidth("Hello", font);
+PELTO_API int MeasureStringWidth(const char* text, int font);
+// A font's size in pixels (-1: the default font's).
+// e.g. int size = QueryFontSize(-1);
+PELTO_API int QueryFontSize(int font);
+
+// ---- Input ----
+
+// Shows (1) or hides (0) the mouse cursor over the window.
+// e.g. SetMouseCursorVisible(0);
+PELTO_API int SetMouseCursorVisible(int visible);
+// The mouse position in screen pixels, from the client area's top-left corner.
+// e.g. GetMousePos(&mx, &my);
+PELTO_API int GetMousePos(int* x, int* y);
+// The mouse buttons held down, as MOUSE_* bits.
+// e.g. if (GetMouseButtons() & MOUSE_LEFT) fire();
+PELTO_API int GetMouseButtons(void);
+// The notches the mouse wheel turned since the last call (away from the user is positive).
+// e.g. zoom += GetMouseWheel();
+PELTO_API int GetMouseWheel(void);
+// 1 while the key is down, else 0. The keyboard is read whichever window has the focus; typed
+// characters (GetTypedChar) come to the focused window alone.
+// e.g. if (CheckKeyDown(PELTO_KEY_ESCAPE)) break;
+PELTO_API int CheckKeyDown(int key);
+// Every key at once: states[code] is 1 while that key is down, else 0.
+// e.g. unsigned char keys[256]; GetKeyStates(keys);
+PELTO_API int GetKeyStates(unsigned char states[256]);
+// The number of pads attached when the system started (0 to 8).
+// e.g. int pads = GetPadCount();
+PELTO_API int GetPadCount(void);
+// Pad pad's buttons (bit n while button n is down) and stick (-1000 to 1000 on each axis, a
+// quarter of the range around the centre reading 0). -1 for a pad that is not there.
+// e.g. GetPadState(0, &buttons, &px, &py);
+PELTO_API int GetPadState(int pad, int* buttons, int* x, int* y);
+// The next character typed (Shift-JIS bytes one at a time), or 0 when none is waiting.
+// e.g. for (int c; (c = GetTypedChar()) != 0;) append(c);
+PELTO_API int GetTypedChar(void);
+// Forgets the characters typed and not yet taken.
+// e.g. ClearTypedChars();
+PELTO_API int ClearTypedChars(void);
+
+// ---- Movies (graphs loaded from a movie file) ----
+
+// Plays the graph's movie from where it was paused or sought. -1 for a graph with no movie.
+// e.g. StartGraphMovie(intro);
+PELTO_API int StartGraphMovie(int graph);
+// Pauses the graph's movie where it is.
+// e.g. HaltGraphMovie(intro);
+PELTO_API int HaltGraphMovie(int graph);
+// Moves the graph's movie to a time in milliseconds (0: the start).
+// e.g. SeekGraphMovie(intro, 0);
+PELTO_API int SeekGraphMovie(int graph, int milliseconds);
+// 1 while the graph's movie plays, 0 while it does not.
+// e.g. if (GetGraphMovieState(intro) == 0) next();
+PELTO_API int GetGraphMovieState(int graph);
+// The graph's movie's position in milliseconds: the time of the frame the graph shows, or the
+// place last sought.
+// e.g. int at = GetGraphMoviePosition(intro);
+PELTO_API int GetGraphMoviePosition(int graph);
+
+// ---- Network ----
+
+// Connections made from now on: plain byte streams (1) or messages framed with a 4-byte length
+// (0, the default).
+// e.g. SetNetWorkPlainStream(1);
+PELTO_API int SetNetWorkPlainStream(int flag);
+// Connections made from now on are closed on their own once their peer closed and
+// GetNetWorkAcceptState reported it (1), or wait for CloseConnection (0, the default).
+// e.g. SetNetWorkAutoClose(1);
+PELTO_API int SetNetWorkAutoClose(int flag);
+// Listens on a port (0: one the system picks), on every interface or (localOnly 1) on
+// 127.0.0.1 alone, accepting connections as they come.
+// e.g. PreparationListenNetWork(9850, 0);
+PELTO_API int PreparationListenNetWork(int port, int localOnly);
+// The port listened on, or -1 when not listening.
+// e.g. int port = GetListenNetWorkPort();
+PELTO_API int GetListenNetWorkPort(void);
+// Stops listening; the connections accepted stay.
+// e.g. StopListenNetWork();
+PELTO_API int StopListenNetWork(void);
+// The oldest accepted connection not yet handed out, or -1.
+// e.g. int peer = GetNewAcceptNetWork();
+PELTO_API int GetNewAcceptNetWork(void);
+// Starts a connection to an IPv4 address (four numbers, most significant first) and port; it is
+// connected once GetNetWorkAcceptState says 1. The connection's handle, or -1.
+// e.g. unsigned char local[4] = {127, 0, 0, 1}; int link = ConnectNetWork(local, 9850);
+PELTO_API int ConnectNetWork(const unsigned char address[4], int port);
+// Closes a connection; what NetWorkSend queued still goes out.
+// e.g. CloseConnection(link);
+PELTO_API int CloseConnection(int connection);
+// Sends bytes (one message on a framed connection). 0, or -1.
+// e.g. NetWorkSend(link, "hello", 5);
+PELTO_API int NetWorkSend(int connection, const void* data, int length);
+// Takes size received bytes: on a framed connection 0, or -1 when fewer are waiting; on a plain
+// one the number taken (up to size), or -1. NetWorkRecvToPeek reads them without taking them.
+// e.g. int n = NetWorkRecv(link, buffer, sizeof buffer);
+PELTO_API int NetWorkRecv(int connection, void* buffer, int size);
+// As NetWorkRecv, but the bytes stay to be taken.
+// e.g. int n = NetWorkRecvToPeek(link, buffer, sizeof buffer);
+PELTO_API int NetWorkRecvToPeek(int connection, void* buffer, int size);
+// The bytes waiting to be taken (the next message's length on a framed connection).
+// e.g. if (GetNetWorkDataLength(link) > 0) ...
+PELTO_API int GetNetWorkDataLength(int connection);
+// 1 connected; 0 still connecting, or closed by the peer.
+// e.g. if (GetNetWorkAcceptState(link) == 1) ...
+PELTO_API int GetNetWorkAcceptState(int connection);
+// The peer's IPv4 address (four numbers) and port.
+// e.g. GetNetWorkPeer(link, address, &port);
+PELTO_API int GetNetWorkPeer(int connection, unsigned char address[4], int* port);
+
+// ---- HTTP ----
+
+// Starts an HTTP/1.0 request to "http://host[:port]/path"; the body goes to the file when
+// fileName is given, else into memory (GetHttpResponse). The request's number, or -1.
+// e.g. int request = HttpGet("http://127.0.0.1:8080/news.txt", NULL);
+PELTO_API int HttpGet(const char* url, const char* fileName);
+// As HttpGet, with length bytes of data sent as the request's body.
+// e.g. int request = HttpPost(url, form, length, NULL);
+PELTO_API int HttpPost(const char* url, const void* data, int length, const char* fileName);
+// As HttpGet, asking for the head alone: no body is kept.
+// e.g. int request = HttpHead(url);
+PELTO_API int HttpHead(const char* url);
+// A request's result: -1 running, 0 done, 2 failed, with its detail (on failure 1 = HTTP 404,
+// 0 = other, 2 = out of memory, 3 = cut short), Content-Length and bytes received. -2 for a
+// number that names no request.
+// e.g. while (GetHttpRequestResult(request, NULL, NULL, NULL) == -1) ProcessMessage();
+PELTO_API int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
+// Copies up to size bytes of a finished request's body into buffer: the body's whole length,
+// or -1 when the request is not done or went to a file.
+// e.g. int n = GetHttpResponse(request, text, sizeof text - 1);
+PELTO_API int GetHttpResponse(int request, void* buffer, int size);
+// Frees a request; one still running is cut short.
+// e.g. DeleteHttpRequest(request);
+PELTO_API int DeleteHttpRequest(int request);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGES=(
   ca-certificates git cmake ninja-build make g++ clang libclang-rt-14-dev dpkg-dev
   googletest libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev liblz4-dev
-  libpixman-1-dev
+  libpixman-1-dev libsdl2-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   wine64 libwine fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic

@@ -104,3 +104,32 @@ int LogUnindent() {
   if (g_log.indent > 0) --g_log.indent;
   return 0;
 }
+
+namespace {
+
+// The line goes under the last; once every line is taken, the lines move up by one.
+void AddOnScreenLogLine(const char* text) {
+  constexpr int kLines = sizeof g_onScreenLog.lines / sizeof g_onScreenLog.lines[0];
+  constexpr std::size_t kWidth = sizeof g_onScreenLog.lines[0];
+  if (g_onScreenLog.cursor >= kLines) {
+    std::memmove(g_onScreenLog.lines[0], g_onScreenLog.lines[1], (kLines - 1) * kWidth);
+    g_onScreenLog.cursor = kLines - 1;
+  }
+  char* line = g_onScreenLog.lines[g_onScreenLog.cursor++];
+  std::strncpy(line, text, kWidth - 1);
+  line[kWidth - 1] = '\0';
+}
+
+}  // namespace
+
+int WriteLogLineBody(const char* text) {
+  if (!text) return -1;
+  WriteLogFormat("%s", text);
+  AddOnScreenLogLine(text);
+  return 0;
+}
+
+int SetOnScreenLogVisibleBody(int visible) {
+  g_onScreenLog.visible = visible ? 1 : 0;
+  return 0;
+}

@@ -15,8 +15,8 @@ struct LogState {
 extern LogState g_log;
 
 // The on-screen log: a text area that FlipScreen draws over the screen while its switch is on.
-// It is set up with the display and taken down by EndSystem; nothing in this system turns it on
-// or adds text to it. Its drawing, with its font, is graphics/font.h.
+// It is set up with the display and taken down by EndSystem; the program turns it on and adds
+// its lines (WriteLogLineBody). Its drawing, with its font, is graphics/font.h.
 struct OnScreenLogState {
   int setUp;
   int lineHeight;   // 16
@@ -38,5 +38,9 @@ int WriteLogFormatPart(const char* format, ...) __attribute__((format(printf, 1,
 // A network error: the formatted text with the socket error number, "ネットワークログ。%s[%d]".
 // Windows builds only.
 int WriteNetworkLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The bodies of the public WriteLogLine (a line to the log and to the on-screen log; -1 for a
+// null text) and SetOnScreenLogVisible.
+int WriteLogLineBody(const char* text);
+int SetOnScreenLogVisibleBody(int visible);
 int LogIndent();
 int LogUnindent();

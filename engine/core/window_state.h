@@ -17,6 +17,9 @@ struct WindowState {
   DWORD mainThreadId;  // message pumping belongs to this thread
   int comInitialised;  // CoInitialize succeeded
   double windowScale;  // the client area is the screen size times this; not above 0 reads 1.0
+  int noVerticalBlankWait;    // the program asked FlipScreen not to wait for the vertical blank
+  int secondInstanceAllowed;  // start-up goes on beside another program of the library
+  int runWhileInactive;       // the program goes on while its window is inactive
 
   // The desktop as start-up found it, and what the machine is.
   int desktopWidth, desktopHeight, desktopDepth;

@@ -14,7 +14,7 @@ int QueryScreenBitDepth() { return g_display.screenBitDepth ? g_display.screenBi
 
 bool ScreenIs8Bit() { return QueryScreenBitDepth() == 8; }
 
-std::uint64_t GetPresentCount() { return g_display.presentCount; }
+std::uint64_t GetPresentCountBody() { return g_display.presentCount; }
 
 IDirectDraw7* GetDirectDraw() { return g_display.directDraw; }
 
@@ -26,12 +26,12 @@ int GetDriverCaps(DDCAPS* caps) {
 
 int GetFullScreenModeSet() { return g_display.fullScreenModeSet; }
 
-int SetWaitVerticalBlank(int flag) {
+int SetWaitVerticalBlankBody(int flag) {
   g_display.waitVerticalBlank = flag;
   return 0;
 }
 
-int SetUse3DDrawing(int flag) {
+int SetUse3DDrawingBody(int flag) {
   if (g_display.ready) return -1;  // taken into account only before the display is up
   g_display.notUse3D = !flag;
   return 0;

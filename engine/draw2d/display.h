@@ -57,7 +57,7 @@ int QueryScreenBitDepth();
 // The screen is 8-bit and paletted: no blending, no smoothing, copies only.
 bool ScreenIs8Bit();
 // The screens presented since the last mode change.
-std::uint64_t GetPresentCount();
+std::uint64_t GetPresentCountBody();
 
 // A screen mode as the display record keeps it.
 struct ScreenMode {
@@ -117,5 +117,5 @@ int GetDriverCaps(DDCAPS* caps);
 int GetFullScreenModeSet();
 // The overlay format found, when the screen is at least 640 x 400; else null.
 const DDPIXELFORMAT* GetOverlayPixelFormat();
-int SetWaitVerticalBlank(int flag);
-int SetUse3DDrawing(int flag);
+int SetWaitVerticalBlankBody(int flag);
+int SetUse3DDrawingBody(int flag);

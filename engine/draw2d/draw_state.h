@@ -9,6 +9,10 @@
 
 #include "draw2d/blend_mode.h"
 
+// The sample modes of scaled and turned graphs (drawMode).
+constexpr int kSampleNearest = 0;
+constexpr int kSampleBilinear = 1;
+
 struct DrawingState {
   int drawTarget;  // SCREEN_BACK, SCREEN_FRONT or a graph handle
   IDirectDrawSurface7* targetSurface;
@@ -18,7 +22,7 @@ struct DrawingState {
   float drawAreaF[4];
   int drawAreaEmpty;
   RECT requestedDrawArea;  // as last asked for, before clamping
-  int drawMode;
+  int drawMode;            // kSampleNearest or kSampleBilinear
   int blendMode;
   int blendParam;  // 0-255
   int blendGraph;  // -1 for none

@@ -13,11 +13,11 @@ SurfaceFormatRequest GraphFormatRequest(const GraphData* graph) {
 
 GraphData* GetGraphData(int handle) { return GetHandleRecord(&g_graphTable, handle); }
 
-int QueryGraphSize(int handle, int* width, int* height) {
+int QueryGraphSizeBody(int handle, int* width, int* height) {
   if (handle == SCREEN_BACK || handle == SCREEN_FRONT) return QueryScreenSize(width, height);
   const GraphData* graph = GetGraphData(handle);
   if (!graph) return -1;
-  *width = graph->width;
-  *height = graph->height;
+  if (width) *width = graph->width;
+  if (height) *height = graph->height;
   return 0;
 }

@@ -74,4 +74,4 @@ SurfaceFormatRequest GraphFormatRequest(const GraphData* graph);
 GraphData* GetGraphData(int handle);
 // The size of a graph, or of the screen for SCREEN_BACK and SCREEN_FRONT; -1 for an unknown
 // handle.
-int QueryGraphSize(int handle, int* width, int* height);
+int QueryGraphSizeBody(int handle, int* width, int* height);

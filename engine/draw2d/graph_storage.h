@@ -49,11 +49,14 @@ struct GraphStorage {
   int (*clear)(const GraphData* graph);
 
   // The draw members: at its own size at (x, y); scaled into (x1, y1)-(x2, y2); mapped onto four
-  // corners (top-left, top-right, bottom-left, bottom-right of the picture).
+  // corners (top-left, top-right, bottom-left, bottom-right of the picture). integer 1: the
+  // positions came as whole pixels, and the 3D side samples them as the 2D side does; the 2D side
+  // cuts every position to a whole pixel.
   int (*draw)(int x, int y, const GraphData* graph, int transparent);
-  int (*drawScaled)(int x1, int y1, int x2, int y2, const GraphData* graph, int transparent);
-  int (*drawCorners)(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                     const GraphData* graph, int transparent);
+  int (*drawScaled)(float x1, float y1, float x2, float y2, const GraphData* graph, int transparent,
+                    int integer);
+  int (*drawCorners)(const float (&corners)[8], const GraphData* graph, int transparent,
+                     int integer);
 
   // The movie's newest frame into the graph (its part of the frame, for a derived graph).
   int (*copyMovieFrame)(const MovieFrame* frame, GraphData* graph);

@@ -61,7 +61,7 @@ int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, 
     sourceWidth = GetSystemMetrics(SM_CXSCREEN);
     sourceHeight = GetSystemMetrics(SM_CYSCREEN);
   } else {
-    QueryGraphSize(g_drawState.drawTarget, &sourceWidth, &sourceHeight);
+    QueryGraphSizeBody(g_drawState.drawTarget, &sourceWidth, &sourceHeight);
     ox = g_drawState.windowClip.left;
     oy = g_drawState.windowClip.top;
   }

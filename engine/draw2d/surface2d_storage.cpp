@@ -45,6 +45,15 @@ int DeviceTargetSurface2D(const GraphData* graph, IDirectDrawSurface7** surface)
   return 0;
 }
 
+int DrawScaled2D(float x1, float y1, float x2, float y2, const GraphData* graph, int transparent,
+                 int) {
+  return G_DDraw_DrawExtendGraphF(x1, y1, x2, y2, graph, transparent);
+}
+
+int DrawCorners2D(const float (&c)[8], const GraphData* graph, int transparent, int) {
+  return G_DDraw_DrawModiGraphF(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, transparent);
+}
+
 }  // namespace
 
 const GraphStorage kSurface2DStorage = {
@@ -58,8 +67,8 @@ const GraphStorage kSurface2DStorage = {
     CopyScreenToGraph2D,
     ClearSurface2D,
     DrawGraph2D,
-    G_DDraw_DrawExtendGraph,
-    G_DDraw_DrawModiGraph,
+    DrawScaled2D,
+    DrawCorners2D,
     CopyMovieFrameToSurface2D,
     RestoreGraphSurfaces2D,
     Surface2DAt,

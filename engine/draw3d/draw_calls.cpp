@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kSampleModeBilinear = 1;
-
 float ClipOffsetX() { return static_cast<float>(g_drawState.windowClip.left); }
 float ClipOffsetY() { return static_cast<float>(g_drawState.windowClip.top); }
 
@@ -273,7 +271,7 @@ int ApplyGraphDrawState(const Surface3DData* piece, int transparent, int integer
     if (!texture->alphaTest && !texture->alphaChannel) {
       colorKey = 1;
     } else if (g_drawState.blendMode != BlendNone ||
-               (!integer && g_drawState.drawMode == kSampleModeBilinear)) {
+               (!integer && g_drawState.drawMode == kSampleBilinear)) {
       alphaChannel = 1;
     } else {
       alphaTest = texture->alphaTest;
@@ -317,7 +315,7 @@ int PutExtendGraph3D(float x1, float y1, float x2, float y2, int graph, int tran
   const float scaleX = (x2 - x1) / static_cast<float>(record->width);
   const float scaleY = (y2 - y1) / static_cast<float>(record->height);
   const PieceMap map{x1 - 0.5f + ClipOffsetX(), y1 - 0.5f + ClipOffsetY(), scaleX, scaleY};
-  const int flag = g_drawState.drawMode == kSampleModeBilinear ? 0 : integer;
+  const int flag = g_drawState.drawMode == kSampleBilinear ? 0 : integer;
   if (!BeginGraph(record, transparent, flag)) return -1;
   const int left = static_cast<int>(std::min(x1, x2));
   const int right = static_cast<int>(std::max(x1, x2));

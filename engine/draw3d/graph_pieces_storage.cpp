@@ -61,15 +61,18 @@ int DrawPieces(int x, int y, const GraphData* graph, int transparent) {
                     transparent, 1);
 }
 
-int DrawPiecesScaled(int x1, int y1, int x2, int y2, const GraphData* graph, int transparent) {
-  return PutExtendGraph3D(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                          static_cast<float>(y2), static_cast<int>(graph->handle), transparent, 1);
+int DrawPiecesScaled(float x1, float y1, float x2, float y2, const GraphData* graph,
+                     int transparent, int integer) {
+  return PutExtendGraph3D(x1, y1, x2, y2, static_cast<int>(graph->handle), transparent, integer);
 }
 
-int DrawPiecesCorners(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                      const GraphData* graph, int transparent) {
-  return PutModiGraphInt3D(x1, y1, x2, y2, x3, y3, x4, y4, static_cast<int>(graph->handle),
-                           transparent);
+int DrawPiecesCorners(const float (&c)[8], const GraphData* graph, int transparent, int integer) {
+  const int handle = static_cast<int>(graph->handle);
+  if (!integer)
+    return PutModiGraph3D(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], handle, transparent);
+  return PutModiGraphInt3D(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]),
+                           static_cast<int>(c[3]), static_cast<int>(c[4]), static_cast<int>(c[5]),
+                           static_cast<int>(c[6]), static_cast<int>(c[7]), handle, transparent);
 }
 
 int CopyMovieFrameToPieces(const MovieFrame* movie, GraphData* graph) {

@@ -93,7 +93,7 @@ int BeginReadBack(int x1, int y1, int x2, int y2, int graph, int flag, ReadBack*
     r->sourceWidth = GetSystemMetrics(SM_CXSCREEN);
     r->sourceHeight = GetSystemMetrics(SM_CYSCREEN);
   } else {
-    QueryGraphSize(g_drawState.drawTarget, &r->sourceWidth, &r->sourceHeight);
+    QueryGraphSizeBody(g_drawState.drawTarget, &r->sourceWidth, &r->sourceHeight);
     r->offsetX = g_drawState.windowClip.left;
     r->offsetY = g_drawState.windowClip.top;
   }

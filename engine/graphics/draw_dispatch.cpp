@@ -2,6 +2,8 @@
 // boxes to the 3D side or the 2D side, the screen read to the graph's storage.
 #include "graphics/draw_dispatch.h"
 
+#include <cmath>
+
 #include "core/system_hooks.h"
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
@@ -32,26 +34,76 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
   return record->storage->draw(x, y, record, transparent);
 }
 
-int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
+namespace {
+
+int DrawScaled(float x1, float y1, float x2, float y2, int graph, int transparent, int integer) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   g_systemHooks.waitWhileInactive();
   if (record->movie != -1) {
     const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
-    if (DrawMovieFrameFirst(graph, scale, x1, y1)) return -1;
+    if (DrawMovieFrameFirst(graph, scale, static_cast<int>(x1), static_cast<int>(y1))) return -1;
   }
-  return record->storage->drawScaled(x1, y1, x2, y2, record, transparent);
+  return record->storage->drawScaled(x1, y1, x2, y2, record, transparent, integer);
 }
 
-int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
-                      int transparent) {
+int DrawCorners(const float (&corners)[8], int graph, int transparent, int integer) {
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return -1;
   g_systemHooks.waitWhileInactive();
   if (record->movie != -1) UpdateMovieFrame(graph);
-  return record->storage->drawCorners(x1, y1, x2, y2, x3, y3, x4, y4, record, transparent);
+  return record->storage->drawCorners(corners, record, transparent, integer);
+}
+
+}  // namespace
+
+int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent) {
+  return DrawScaled(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                    static_cast<float>(y2), graph, transparent, 1);
+}
+
+int DrawExtendGraphFBody(float x1, float y1, float x2, float y2, int graph, int transparent) {
+  return DrawScaled(x1, y1, x2, y2, graph, transparent, 0);
+}
+
+int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
+                      int transparent) {
+  const float corners[8] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                            static_cast<float>(y2), static_cast<float>(x3), static_cast<float>(y3),
+                            static_cast<float>(x4), static_cast<float>(y4)};
+  return DrawCorners(corners, graph, transparent, 1);
+}
+
+int DrawModiGraphFBody(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                       float y4, int graph, int transparent) {
+  const float corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+  return DrawCorners(corners, graph, transparent, 0);
+}
+
+int DrawTurnGraphBody(float x, float y, float centerX, float centerY, double scale, double angle,
+                      int graph, int transparent) {
+  int width = 0;
+  int height = 0;
+  if (QueryGraphSizeBody(graph, &width, &height) == -1) return -1;
+  // The picture's corners about its centre point, scaled, turned clockwise on the screen (whose
+  // y axis points down) and moved onto (x, y): top-left, top-right, bottom-left, bottom-right.
+  const double c = std::cos(angle) * scale;
+  const double s = std::sin(angle) * scale;
+  const double left = -centerX;
+  const double top = -centerY;
+  const double right = width - centerX;
+  const double bottom = height - centerY;
+  const double pictureCorners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+  float corners[8];
+  for (int i = 0; i < 4; ++i) {
+    const double px = pictureCorners[i][0];
+    const double py = pictureCorners[i][1];
+    corners[i * 2] = static_cast<float>(x + px * c - py * s);
+    corners[i * 2 + 1] = static_cast<float>(y + px * s + py * c);
+  }
+  return DrawCorners(corners, graph, transparent, 0);
 }
 
 int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
@@ -62,6 +114,12 @@ int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
   if (filled)
     return to3D ? PutFillBox3D(x1, y1, x2, y2, color) : G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
   return to3D ? PutLineBox3D(x1, y1, x2, y2, color) : PutLineBoxSoftware(x1, y1, x2, y2, color);
+}
+
+int PutLineBody(int x1, int y1, int x2, int y2, unsigned int color) {
+  if (g_drawState.drawAreaEmpty) return 0;
+  g_systemHooks.waitWhileInactive();
+  return G_DDraw_DrawLine(x1, y1, x2, y2, color);
 }
 
 int CopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int flag) {

@@ -45,7 +45,7 @@ void TargetSize(int* width, int* height, int* x1, int* y1) {
 
 }  // namespace
 
-int SetDrawRegion(int x1, int y1, int x2, int y2) {
+int SetDrawRegionBody(int x1, int y1, int x2, int y2) {
   g_systemHooks.waitWhileInactive();
   g_drawState.requestedDrawArea = RECT{x1, y1, x2, y2};
   int width = 0;
@@ -93,7 +93,8 @@ void TellDrawState3D() {
   SetFilter3D(g_drawState.drawMode);
 }
 
-int SetBlendMode(int mode, int parameter) {
+int SetBlendModeBody(int mode, int parameter) {
+  if (mode < BlendNone || mode > BlendXor) return -1;
   if (mode == g_drawState.blendMode && parameter == g_drawState.blendParam) return 0;
   g_drawState.blendMode = mode;
   g_drawState.blendParam = Clamp(parameter, 0, 255);
@@ -102,7 +103,7 @@ int SetBlendMode(int mode, int parameter) {
   return 0;
 }
 
-int SetBrightness(std::uint32_t color) {
+int SetBrightnessBody(std::uint32_t color) {
   color &= 0xFFFFFF;
   if (color == g_drawState.brightness) return 0;
   g_drawState.brightness = color;
@@ -111,7 +112,7 @@ int SetBrightness(std::uint32_t color) {
   return 0;
 }
 
-int SetBlendGraphSource(int graph, int borderParam, int borderRange) {
+int SetBlendGraphSourceBody(int graph, int borderParam, int borderRange) {
   if (graph == g_drawState.blendGraph && borderParam == g_drawState.blendBorderParam &&
       borderRange == g_drawState.blendBorderRange)
     return 0;
@@ -123,8 +124,41 @@ int SetBlendGraphSource(int graph, int borderParam, int borderRange) {
   return 0;
 }
 
-int SetSampleMode(int mode) {
+int SetSampleModeBody(int mode) {
+  if (mode != kSampleNearest && mode != kSampleBilinear) return -1;
   g_drawState.drawMode = mode;
   if (g_graphSystem.drawing3D) SetFilter3D(mode);
+  return 0;
+}
+
+int SetTransparentColorBody(std::uint32_t color) {
+  g_drawState.transparentColor = color & 0xFFFFFF;
+  return 0;
+}
+
+int GetBlendModeBody(int* mode, int* parameter) {
+  if (mode) *mode = g_drawState.blendMode;
+  if (parameter) *parameter = g_drawState.blendParam;
+  return 0;
+}
+
+std::uint32_t GetBrightnessBody() { return g_drawState.brightness; }
+std::uint32_t GetTransparentColorBody() { return g_drawState.transparentColor; }
+
+int GetDrawRegionBody(int* x1, int* y1, int* x2, int* y2) {
+  const RECT& area = g_drawState.drawArea;
+  if (x1) *x1 = area.left;
+  if (y1) *y1 = area.top;
+  if (x2) *x2 = area.right;
+  if (y2) *y2 = area.bottom;
+  return 0;
+}
+
+int GetSampleModeBody() { return g_drawState.drawMode; }
+
+int GetBlendGraphSourceBody(int* graph, int* borderParam, int* borderRange) {
+  if (graph) *graph = g_drawState.blendGraph;
+  if (borderParam) *borderParam = g_drawState.blendBorderParam;
+  if (borderRange) *borderRange = g_drawState.blendBorderRange;
   return 0;
 }

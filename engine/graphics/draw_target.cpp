@@ -49,14 +49,14 @@ int SetDrawTargetBody(int target) {
 
   int width = 0;
   int height = 0;
-  QueryGraphSize(target, &width, &height);
+  QueryGraphSizeBody(target, &width, &height);
   g_graphSystem.targetWidth = width;
   g_graphSystem.targetHeight = height;
   if (width == previousWidth && height == previousHeight) {
     const RECT area = g_drawState.drawArea;
-    SetDrawRegion(area.left, area.top, area.right, area.bottom);
+    SetDrawRegionBody(area.left, area.top, area.right, area.bottom);
   } else {
-    SetDrawRegion(0, 0, width, height);
+    SetDrawRegionBody(0, 0, width, height);
   }
   return 0;
 }
@@ -66,3 +66,5 @@ void DropDrawTarget() {
   g_drawState.drawTarget = SCREEN_BACK;
   g_drawState.targetSurface = nullptr;
 }
+
+int GetDrawTargetBody() { return g_drawState.drawTarget; }

@@ -5,6 +5,7 @@
 // The body of the public SetDrawTarget. -1 before the graph system is up or for an unknown
 // handle; a target both sides refuse leaves the previous one.
 int SetDrawTargetBody(int target);
+int GetDrawTargetBody();
 // The draw target's graph went: drawing goes to the back screen (or nowhere while the graph
 // system is down).
 void DropDrawTarget();

@@ -36,11 +36,11 @@ void DrawOnScreenLogStep() {
   int width = 0;
   int height = 0;
   QueryScreenSize(&width, &height);
-  SetDrawRegion(0, 0, width, height);
-  SetBlendMode(BlendNone, 0);
+  SetDrawRegionBody(0, 0, width, height);
+  SetBlendModeBody(BlendNone, 0);
   DrawOnScreenLog();
-  SetDrawRegion(area.left, area.top, area.right, area.bottom);
-  SetBlendMode(mode, param);
+  SetDrawRegionBody(area.left, area.top, area.right, area.bottom);
+  SetBlendModeBody(mode, param);
 }
 
 // Waits, processing messages before every look, until the blank status equals `inBlank`.
@@ -66,7 +66,7 @@ int FlipScreenBody() {
   DrawOnScreenLogStep();
   if (g_drawState.drawTarget == SCREEN_FRONT && g_display.waitVerticalBlank) {
     ++g_display.presentCount;
-    return WaitVerticalBlank(1);
+    return WaitVerticalBlankBody(1);
   }
   FlushDrawing3D();
   g_display.primary->Flip(nullptr,
@@ -80,7 +80,7 @@ int PresentScreen() {
   DrawOnScreenLogStep();
   if (g_drawState.drawTarget == SCREEN_FRONT) {
     ++g_display.presentCount;
-    return WaitVerticalBlank(1);
+    return WaitVerticalBlankBody(1);
   }
   FlushDrawing3D();
   if (!g_display.primary || !g_display.back) return -1;
@@ -104,7 +104,7 @@ int PresentScreen() {
   return 0;
 }
 
-int WaitVerticalBlank(int count) {
+int WaitVerticalBlankBody(int count) {
   if (!g_display.directDraw) return -1;
   g_systemHooks.waitWhileInactive();
   if (count > 0) {

@@ -10,7 +10,7 @@ int FlipScreenBody();
 // area in window mode. Also repaints the window.
 int PresentScreen();
 // count blanks; 0 waits for the next blank to begin. -1 without DirectDraw or on a quit.
-int WaitVerticalBlank(int count);
+int WaitVerticalBlankBody(int count);
 // Sleeps in 1 ms steps until VSyncLeadTime has passed since the last wait, then blocks until
 // the blank begins.
 void WaitVBlankWithLead();

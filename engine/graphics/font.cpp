@@ -167,8 +167,8 @@ int DefaultCharSetIndex() {
 
 int IsFontHandle(int handle) { return GetFontData(handle) ? 1 : 0; }
 
-int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
-                       int charSetIndex, int edgeSize, int slot, int checkNumber) {
+int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fontType,
+                           int charSetIndex, int edgeSize, int slot, int checkNumber) {
   if (!g_display.directDraw) return -1;
   EnsureFontTable();
   if (fontType == -1) fontType = 0;
@@ -290,7 +290,7 @@ int ResetFontHandles() {
   }
   RemoveAllFontHandles();
   g_graphSystem.defaultFont =
-      CreateFontToHandle(face, size, thickness, type, charSet, -1, -1, -1);
+      CreateFontToHandleBody(face, size, thickness, type, charSet, -1, -1, -1);
   LogUnindent();
   WriteLog("フォントの初期化は正常に終了しました\n");
   return 0;
@@ -308,8 +308,8 @@ int RecreateAllFonts() {
     font->deletionFlag = nullptr;
     RemoveFontHandle(handle);
     // Made again with the default edge size and no extra spacing.
-    const int made = CreateFontToHandle(face, size, thickness, type, charSet, -1,
-                                        HandleSlot(handle), HandleCheckNumber(handle));
+    const int made = CreateFontToHandleBody(face, size, thickness, type, charSet, -1,
+                                            HandleSlot(handle), HandleCheckNumber(handle));
     if (made == -1) {
       if (flag) *flag = 1;
       return;
@@ -335,8 +335,8 @@ int GetFontInfo(int handle, char* faceName, int* size, int* thickness) {
   return 0;
 }
 
-int QueryFontSize(int handle) {
-  const FontData* font = GetFontData(handle);
+int QueryFontSizeBody(int handle) {
+  const FontData* font = GetFontData(FontOrDefault(handle));
   return font ? font->size : -1;
 }
 
@@ -387,11 +387,10 @@ int PrepareFontCache(int handle) {
     g_graphSystem.settings.forced32BitAlpha = 0;
     font->cacheGraph =
         CreateGraphDefault(font->cacheWidth * (edge ? 2 : 1), font->cacheHeight);
-    font->edgeCacheGraph =
-        edge && font->cacheGraph != -1
-            ? DeriveGraph(font->cacheWidth, 0, font->cacheWidth, font->cacheHeight,
-                          font->cacheGraph)
-            : -1;
+    font->edgeCacheGraph = edge && font->cacheGraph != -1
+                               ? DeriveGraphBody(font->cacheWidth, 0, font->cacheWidth,
+                                                 font->cacheHeight, font->cacheGraph)
+                               : -1;
     g_graphSystem.settings = saved;
     // Only the 3D side can draw the cache, so a graph that did not land in textures is no use.
     const GraphData* graph = GetGraphData(font->cacheGraph);

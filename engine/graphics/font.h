@@ -79,8 +79,8 @@ int DefaultCharSetIndex();
 
 // -1 for size, thickness, type, character set, edge size, slot or check number takes the
 // default; a null face the system's.
-int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
-                       int charSetIndex, int edgeSize, int slot, int checkNumber);
+int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fontType,
+                           int charSetIndex, int edgeSize, int slot, int checkNumber);
 int RemoveFontHandle(int handle);
 // Deletes every font without making the default font again.
 int RemoveAllFontHandles();
@@ -92,7 +92,8 @@ int IsFontHandle(int handle);
 int SetFontSpacing(int spacing, int handle);
 // faceName, when given, receives 256 bytes.
 int GetFontInfo(int handle, char* faceName, int* size, int* thickness);
-int QueryFontSize(int handle);
+// A font's size; -1 names the default font.
+int QueryFontSizeBody(int handle);
 int SetFontDeletionFlag(int handle, std::int32_t* flag);
 int ClearFontCache(int handle);
 int PrepareFontCache(int handle);
@@ -107,8 +108,10 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
                         IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
                         const RECT* clip, int bitDepth, int transparent, int handle,
                         std::uint32_t edgeColor, int length, int vertical, SIZE* size);
-int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
-                      std::uint32_t edgeColor, int vertical);
+// The width of a string in a font (-1: the default font), or -1.
+int MeasureStringWidthBody(const char* text, int handle);
+int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
+                          std::uint32_t edgeColor, int vertical);
 
 // The on-screen log (core/log.h) drawn with a font of its own.
 // Sets the on-screen log up (its font among it); -1 without a DirectDraw object or main window.
@@ -122,6 +125,8 @@ int DrawOnScreenLog();
 // PutString, which draws with it.
 int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor);
 void SetDefaultFontSettings();
+// The handle, or the default font's (made when it has to be) for -1.
+int FontOrDefault(int handle);
 int RefreshDefaultFont();
 int SetDefaultFontSize(int size, int thickness);
 

@@ -18,7 +18,8 @@ int EffectiveDefaultType() {
 }
 
 int MakeOnScreenLogFont() {
-  g_onScreenLog.font = CreateFontToHandle(g_graphSystem.defaultFontFace, 16, 4, -1, -1, -1, -1, -1);
+  g_onScreenLog.font =
+      CreateFontToHandleBody(g_graphSystem.defaultFontFace, 16, 4, -1, -1, -1, -1, -1);
   if (g_onScreenLog.font == -1) {
     g_onScreenLog.fontDeleted = 1;
     return -1;
@@ -52,8 +53,8 @@ int RefreshDefaultFont() {
     return 0;
   if (font) RemoveFontHandle(s.defaultFont);
   g_graphSystem.defaultFont =
-      CreateFontToHandle(s.defaultFontFace, s.defaultFontSize, s.defaultFontThickness, type,
-                         s.defaultFontCharSet, edge ? s.defaultFontEdgeSize : -1, -1, -1);
+      CreateFontToHandleBody(s.defaultFontFace, s.defaultFontSize, s.defaultFontThickness, type,
+                             s.defaultFontCharSet, edge ? s.defaultFontEdgeSize : -1, -1, -1);
   if (g_graphSystem.defaultFont == -1) return -1;
   return SetFontSpacing(s.defaultFontSpacing, g_graphSystem.defaultFont);
 }
@@ -83,8 +84,14 @@ void RemakeDefaultFont(const DefaultFontMemo* memo) {
 
 int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor) {
   RefreshDefaultFont();
-  return PutStringWithFont(x, y, text, color, g_graphSystem.defaultFont,
-                           static_cast<std::uint32_t>(secondColor), 0);
+  return PutStringWithFontBody(x, y, text, color, g_graphSystem.defaultFont,
+                               static_cast<std::uint32_t>(secondColor), 0);
+}
+
+int FontOrDefault(int handle) {
+  if (handle != -1) return handle;
+  RefreshDefaultFont();
+  return g_graphSystem.defaultFont;
 }
 
 int SetupOnScreenLog() {
@@ -116,8 +123,8 @@ int DrawOnScreenLog() {
     char text[sizeof g_onScreenLog.lines[0] + 1];
     std::memcpy(text, g_onScreenLog.lines[line], sizeof g_onScreenLog.lines[0]);
     text[sizeof text - 1] = '\0';  // a full line has no zero of its own
-    if (PutStringWithFont(0, line * g_onScreenLog.lineHeight, text, white, g_onScreenLog.font, 0,
-                          0) == -1)
+    if (PutStringWithFontBody(0, line * g_onScreenLog.lineHeight, text, white, g_onScreenLog.font,
+                              0, 0) == -1)
       return -1;
   }
   return 0;

@@ -23,8 +23,8 @@ int FrameSubtractedString(int x, int y, const FontData* font, int vertical) {
   const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
   const int depth = std::max(font->size + 3, font->cellHeight);
   const RECT& area = g_drawState.drawArea;
-  SetBlendMode(BlendSub, 255);
-  SetBrightness(0xFFFFFF);
+  SetBlendModeBody(BlendSub, 255);
+  SetBrightnessBody(0xFFFFFF);
   return vertical ? PutFillBox3D(x, y, x + depth, area.bottom, white)
                   : PutFillBox3D(x, y, area.right, y + depth, white);
 }
@@ -66,12 +66,12 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
   const int parameter = g_drawState.blendParam;
   const std::uint32_t brightness = g_drawState.brightness;
   FrameSubtractedString(x, y, font, vertical);
-  SetBlendMode(BlendSubHelper, parameter);
-  SetBrightness(brightness);
+  SetBlendModeBody(BlendSubHelper, parameter);
+  SetBrightnessBody(brightness);
   const int result = draw();
   FrameSubtractedString(x, y, font, vertical);
-  SetBlendMode(BlendSub, parameter);
-  SetBrightness(brightness);
+  SetBlendModeBody(BlendSub, parameter);
+  SetBrightnessBody(brightness);
   return result == -1 ? -1 : 0;
 }
 
@@ -80,8 +80,8 @@ int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned in
   return DrawFontString3D(x, y, text, color, g_graphSystem.defaultFont, edgeColor, 0);
 }
 
-int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int handle,
-                      std::uint32_t edgeColor, int vertical) {
+int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
+                          std::uint32_t edgeColor, int vertical) {
   if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
   const FontData* font = GetFontData(handle);
   if (!font) return WriteLog("フォントハンドル値が異常です\n");
@@ -93,4 +93,10 @@ int PutStringWithFont(int x, int y, const char* text, std::uint32_t color, int h
   const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
                           StringDrawThroughFont, &call};
   return DrawString2D(x, y, text, color, edgeColor, view);
+}
+
+int MeasureStringWidthBody(const char* text, int handle) {
+  if (!text) return -1;
+  return FontCacheStringDraw(0, 0, 0, text, 0, nullptr, nullptr, 0, nullptr, QueryScreenBitDepth(),
+                             0, FontOrDefault(handle), 0, -1, 0, nullptr);
 }

@@ -29,7 +29,7 @@ bool NarrowDrawArea(int left, int top, int right, int bottom, const RECT& area) 
   right = std::min<int>(right, area.right);
   bottom = std::min<int>(bottom, area.bottom);
   if (left >= right || top >= bottom) return false;
-  SetDrawRegion(left, top, right, bottom);
+  SetDrawRegionBody(left, top, right, bottom);
   return !g_drawState.drawAreaEmpty;
 }
 
@@ -40,7 +40,7 @@ bool NarrowDrawArea(int left, int top, int right, int bottom, const RECT& area) 
 int PutTurnedCache(int graph, int cellLeft, int cellTop, int height, int x, int y) {
   int width = 0;
   int graphHeight = 0;
-  if (QueryGraphSize(graph, &width, &graphHeight) == -1) return -1;
+  if (QueryGraphSizeBody(graph, &width, &graphHeight) == -1) return -1;
   const float right = static_cast<float>(x + cellTop + height) - 0.5f;
   const float top = static_cast<float>(y - cellLeft) - 0.5f;
   const float w = static_cast<float>(width);
@@ -54,16 +54,16 @@ TextureStringState BeginTextureString() {
   const TextureStringState saved{g_drawState.drawArea,   g_drawState.requestedDrawArea,
                                  g_drawState.brightness, g_drawState.blendGraph,
                                  g_drawState.blendBorderParam, g_drawState.blendBorderRange};
-  SetBlendGraphSource(-1, saved.blendBorderParam, saved.blendBorderRange);
+  SetBlendGraphSourceBody(-1, saved.blendBorderParam, saved.blendBorderRange);
   return saved;
 }
 
 void EndTextureString(const TextureStringState& saved) {
   const RECT& a = saved.drawArea;
-  SetDrawRegion(a.left, a.top, a.right, a.bottom);
+  SetDrawRegionBody(a.left, a.top, a.right, a.bottom);
   g_drawState.requestedDrawArea = saved.requestedDrawArea;
-  SetBrightness(saved.brightness);
-  SetBlendGraphSource(saved.blendGraph, saved.blendBorderParam, saved.blendBorderRange);
+  SetBrightnessBody(saved.brightness);
+  SetBlendGraphSourceBody(saved.blendGraph, saved.blendBorderParam, saved.blendBorderRange);
 }
 
 int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y, int vertical,
@@ -83,10 +83,10 @@ int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y
   };
   int result = 0;
   if (font->fontType & kFontEdgeBit) {
-    SetBrightness(BrightnessOf(edgeColor));
+    SetBrightnessBody(BrightnessOf(edgeColor));
     if (put(font->edgeCacheGraph) == -1) result = -1;
   }
-  SetBrightness(BrightnessOf(color));
+  SetBrightnessBody(BrightnessOf(color));
   if (put(font->cacheGraph) == -1) result = -1;
   return result;
 }

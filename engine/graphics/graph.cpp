@@ -72,7 +72,7 @@ int CreateGraphDefault(int width, int height) {
   return CreateGraph(width, height, 1, g_graphSystem.settings.defaultAlphaChannel);
 }
 
-int DeriveGraph(int x, int y, int width, int height, int source) {
+int DeriveGraphBody(int x, int y, int width, int height, int source) {
   const GraphData* from = GetGraphData(source);
   if (!from) return -1;
   // A rectangle that starts outside the source, or has no pixels, cannot be shown.
@@ -105,6 +105,38 @@ int DeriveGraph(int x, int y, int width, int height, int source) {
   }
   return handle;
 }
+
+int CreateBlankGraphBody(int width, int height, int alpha) {
+  if (width <= 0 || height <= 0) return -1;
+  const int handle = CreateGraph(width, height, 1, alpha ? 1 : 0);
+  if (handle == -1) return -1;
+  FillGraphColor(handle, 0, 0, 0, 0);
+  return handle;
+}
+
+int CutGraphBody(int source, int countX, int countY, int width, int height, int* handles) {
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  if (QueryGraphSizeBody(source, &sourceWidth, &sourceHeight) == -1 || !handles) return -1;
+  if (countX <= 0 || countY <= 0 || width <= 0 || height <= 0 ||
+      static_cast<long long>(countX) * width > sourceWidth ||
+      static_cast<long long>(countY) * height > sourceHeight)
+    return -1;
+  for (int row = 0; row < countY; ++row) {
+    for (int column = 0; column < countX; ++column) {
+      const int index = row * countX + column;
+      handles[index] = DeriveGraphBody(column * width, row * height, width, height, source);
+      if (handles[index] != -1) continue;
+      // None is left behind: the caller gets all of them or none.
+      for (int made = 0; made < index; ++made) RemoveGraph(handles[made], 0);
+      for (int i = 0; i < countX * countY; ++i) handles[i] = -1;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int IsGraphHandleBody(int handle) { return GetGraphData(handle) ? 1 : 0; }
 
 int RemoveGraph(int handle, int logFlag) {
   GraphData* graph = GetGraphData(handle);

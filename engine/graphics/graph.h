@@ -14,7 +14,13 @@
 int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel);
 int CreateGraph(int width, int height, int wantsTexture, int alphaChannel);
 int CreateGraphDefault(int width, int height);
-int DeriveGraph(int x, int y, int width, int height, int source);
+int DeriveGraphBody(int x, int y, int width, int height, int source);
+// The bodies of the public CreateBlankGraph (a graph that can be a draw target, black and, with
+// an alpha plane, clear), CutGraph (countX x countY derived graphs row by row; all or none) and
+// IsGraphHandle.
+int CreateBlankGraphBody(int width, int height, int alpha);
+int CutGraphBody(int source, int countX, int countY, int width, int height, int* handles);
+int IsGraphHandleBody(int handle);
 int RemoveGraph(int handle, int logFlag);
 // The body of DeleteGraph: RemoveGraph without a log line.
 int DeleteGraphBody(int graph);

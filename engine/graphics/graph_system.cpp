@@ -35,7 +35,7 @@ int CompleteGraphSystem() {
                                    : "３Ｄグラフィック描画機能は使用しません\n");
 
   SetDrawTargetBody(SCREEN_FRONT);
-  SetDrawRegion(0, 0, g_graphSystem.targetWidth, g_graphSystem.targetHeight);
+  SetDrawRegionBody(0, 0, g_graphSystem.targetWidth, g_graphSystem.targetHeight);
   TellDrawState3D();
   SetDefaultFontSettings();
   ResetFontHandles();

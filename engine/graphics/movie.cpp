@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr STREAM_TIME kStreamTimePerMs = 10000;  // stream time counts 100 ns
+
 MovieData* MovieOfGraph(int graph) {
   const GraphData* record = GetGraphData(graph);
   return record ? GetMovieData(record->movie) : nullptr;
@@ -60,7 +62,7 @@ int RestoreMovieSurfaces(int handle) {
   return 0;
 }
 
-int StartGraphMovie(int graph) {
+int StartGraphMovieBody(int graph) {
   MovieData* movie = MovieOfGraph(graph);
   if (!movie) return -1;
   if (!MovieStreamsOpen(movie) || movie->playing) return 0;
@@ -69,7 +71,7 @@ int StartGraphMovie(int graph) {
   return 0;
 }
 
-int HaltGraphMovie(int graph) {
+int HaltGraphMovieBody(int graph) {
   MovieData* movie = MovieOfGraph(graph);
   if (!movie) return -1;
   if (!movie->playing) return 0;
@@ -78,13 +80,47 @@ int HaltGraphMovie(int graph) {
   return 0;
 }
 
+int SeekGraphMovieBody(int graph, int milliseconds) {
+  MovieData* movie = MovieOfGraph(graph);
+  if (!movie || milliseconds < 0) return -1;
+  const STREAM_TIME position = static_cast<STREAM_TIME>(milliseconds) * kStreamTimePerMs;
+  if (!MovieStreamsOpen(movie)) {
+    // Taken up again where the streams come back.
+    movie->savedPosition = position;
+  } else {
+    // A frame asked for before belongs to the old place: it is dropped.
+    if (movie->updatePending) {
+      movie->sample->CompletionStatus(COMPSTAT_WAIT | COMPSTAT_ABORT, 0);
+      ResetEvent(movie->updateEvent);
+      movie->updatePending = 0;
+    }
+    if (FAILED(movie->multiMediaStream->Seek(position))) return -1;
+  }
+  movie->shownTime = position;
+  // The frame shown next is the one at the new place.
+  movie->lastUpdateStamp = 0;
+  return 0;
+}
+
+int GetGraphMovieStateBody(int graph) {
+  const MovieData* movie = MovieOfGraph(graph);
+  if (!movie) return -1;
+  return movie->playing ? 1 : 0;
+}
+
+int GetGraphMoviePositionBody(int graph) {
+  const MovieData* movie = MovieOfGraph(graph);
+  if (!movie) return -1;
+  return static_cast<int>(movie->shownTime / kStreamTimePerMs);
+}
+
 int PlayAllMovies() {
-  ForEachHandle(&g_graphTable, StartGraphMovie);
+  ForEachHandle(&g_graphTable, StartGraphMovieBody);
   return 0;
 }
 
 int PauseAllMovies() {
-  ForEachHandle(&g_graphTable, HaltGraphMovie);
+  ForEachHandle(&g_graphTable, HaltGraphMovieBody);
   return 0;
 }
 

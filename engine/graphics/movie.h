@@ -23,8 +23,13 @@ int CloseMovie(int movie);
 // Brings the newest frame into the graph; the drawings of a graph call it first. Failures of the
 // stream stop the movie without a message.
 int UpdateMovieFrame(int graph);
-int StartGraphMovie(int graph);
-int HaltGraphMovie(int graph);
+// The bodies of the public movie calls: -1 for a graph that has no movie.
+int StartGraphMovieBody(int graph);
+int HaltGraphMovieBody(int graph);
+int SeekGraphMovieBody(int graph, int milliseconds);
+int GetGraphMovieStateBody(int graph);
+// The position is the start of the frame the graph shows, or the place last sought.
+int GetGraphMoviePositionBody(int graph);
 // Restores the movie's surfaces when they were lost; their pixels come with the next frame.
 int RestoreMovieSurfaces(int movie);
 // The number of open movies.

@@ -42,6 +42,7 @@ struct MovieData {
   std::int32_t playing;       // the library has set it running
   std::int32_t mode;          // kMovieMode* (movie_rules.h)
   STREAM_TIME savedPosition;  // kept across a release of the streams
+  STREAM_TIME shownTime;      // the start of the frame last brought into the graph, or the seek
   char fileName[kMovieFileNameSize];
   HANDLE updateEvent;  // manual reset, set when an asynchronous update completes
   std::int32_t updatePending;

@@ -17,7 +17,9 @@ void CopyFrame(MovieData* movie, GraphData* graph) {
     const MovieFrame frame{movie->frameSurface, movie->width, movie->height, &movie->frameFormat};
     graph->storage->copyMovieFrame(&frame, graph);
   }
-  movie->lastUpdateStamp = GetPresentCount();
+  STREAM_TIME start = 0, end = 0, current = 0;
+  if (SUCCEEDED(movie->sample->GetSampleTimes(&start, &end, &current))) movie->shownTime = start;
+  movie->lastUpdateStamp = GetPresentCountBody();
   movie->lastUpdateTime = GetTimeMs();
   ResetEvent(movie->updateEvent);
   movie->updatePending = 0;
@@ -53,9 +55,12 @@ int UpdateMovieFrame(int graph) {
 
   const bool pending = movie->updatePending != 0;
   const MovieUpdateView view{
-      GetPresentCount(), movie->lastUpdateStamp,
-      GetTimeMs(),       movie->lastUpdateTime,
-      pending,           pending && WaitForSingleObject(movie->updateEvent, 0) == WAIT_OBJECT_0};
+      GetPresentCountBody(),
+      movie->lastUpdateStamp,
+      GetTimeMs(),
+      movie->lastUpdateTime,
+      pending,
+      pending && WaitForSingleObject(movie->updateEvent, 0) == WAIT_OBJECT_0};
   switch (DecideMovieUpdate(view)) {
     case MovieUpdateAction::kNone:
       return 0;

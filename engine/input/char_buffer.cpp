@@ -31,3 +31,15 @@ void PutControlKeyChar(int virtualKey) {
   const int character = ControlKeyCharacter(virtualKey);
   if (character >= 0) PutChar(character);
 }
+
+int TakeChar() {
+  if (g_charBuffer.readPosition == g_charBuffer.writePosition) return 0;
+  const int ch = g_charBuffer.bytes[g_charBuffer.readPosition];
+  if (++g_charBuffer.readPosition == kCharBufferSize) g_charBuffer.readPosition = 0;
+  return ch;
+}
+
+int ClearChars() {
+  g_charBuffer.readPosition = g_charBuffer.writePosition;
+  return 0;
+}

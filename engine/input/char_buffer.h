@@ -20,6 +20,10 @@ bool CharBufferFull(const CharBuffer& buffer);
 int InitCharBuffer();
 // Appends one byte; -1 when the buffer is full, else 0.
 int PutChar(int ch);
+// The oldest character not yet taken, or 0 when there is none.
+int TakeChar();
+// Forgets the characters not yet taken.
+int ClearChars();
 // A key went down: when the buffer has room, the control keys (delete and the arrows) put their
 // character.
 void PutControlKeyChar(int virtualKey);

@@ -22,3 +22,9 @@ int SetMouseCursorVisibleBody(int visible);
 int GetMousePosBody(int* x, int* y);
 int GetMouseButtonsBody();
 int CheckKeyDownBody(int key);
+int GetKeyStatesBody(unsigned char states[256]);
+int GetPadCountBody();
+int GetPadStateBody(int pad, int* buttons, int* x, int* y);
+int GetMouseWheelBody();
+// The window procedure's part in the wheel: each WM_MOUSEWHEEL's turn.
+void AddMouseWheel(int delta);

@@ -9,6 +9,7 @@
 #include <dinput.h>
 
 constexpr int kMaxPads = 8;
+constexpr int kWheelNotch = 120;  // the system's wheel units per notch
 
 struct InputPad {
   IDirectInputDevice7A* device;
@@ -22,6 +23,7 @@ struct InputState {
   HANDLE keyboardEvent;            // manual reset, signalled by DirectInput on a change
   DWORD lastPollTime;              // timeGetTime() of the last successful state read
   unsigned char keyState[256];     // c_dfDIKeyboard layout: bit 7 of byte k while key k is down
+  int wheelDelta;                  // the wheel's turn in the system's units, not yet handed out
   int padCount;
   InputPad pads[kMaxPads];
 };

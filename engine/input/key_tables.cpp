@@ -121,3 +121,10 @@ int ControlKeyCharacter(int virtualKey) {
     if (entry->virtualKey == virtualKey) return entry->character;
   return -1;
 }
+
+int PadButtonBits(const unsigned char (&buttons)[32]) {
+  unsigned int bits = 0;
+  for (int i = 0; i < 32; ++i)
+    if (buttons[i] & 0x80) bits |= 1u << i;
+  return static_cast<int>(bits);
+}

@@ -19,6 +19,9 @@ enum : unsigned short {
   kVkOem6 = 0xDD, kVkOem102 = 0xE2,
 };
 
+// A pad's buttons as bits: bit n while button n (its byte's top bit) is down.
+int PadButtonBits(const unsigned char (&buttons)[32]);
+
 // DirectInput keyboard codes (the key state is indexed by these).
 enum : unsigned short {
   kDikEscape = 0x01, kDik1 = 0x02, kDik2 = 0x03, kDik3 = 0x04, kDik4 = 0x05, kDik5 = 0x06,

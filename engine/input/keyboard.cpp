@@ -263,6 +263,32 @@ int CheckKeyDownBody(int key) {
   return (g_input.keyState[key] & 0x80) ? 1 : 0;
 }
 
+int GetKeyStatesBody(unsigned char states[256]) {
+  if (!states) return -1;
+  g_systemHooks.waitWhileInactive();
+  if (!g_input.directInput && !g_window.closeRequested && InitInput() == -1) return -1;
+  RefreshKeyState();
+  for (int key = 0; key < 256; ++key) states[key] = (g_input.keyState[key] & 0x80) ? 1 : 0;
+  return 0;
+}
+
+int GetPadCountBody() { return g_input.padCount; }
+
+int GetPadStateBody(int pad, int* buttons, int* x, int* y) {
+  if (pad < 0 || pad >= g_input.padCount) return -1;
+  InputPad& record = g_input.pads[pad];
+  record.device->Poll();
+  if (FAILED(record.device->GetDeviceState(sizeof record.state, &record.state))) {
+    // Taken away by the system: acquired again, read on the next call.
+    record.device->Acquire();
+    return -1;
+  }
+  if (buttons) *buttons = PadButtonBits(record.state.rgbButtons);
+  if (x) *x = static_cast<int>(record.state.lX);
+  if (y) *y = static_cast<int>(record.state.lY);
+  return 0;
+}
+
 void DrainKeyboardEvents() {
   if (!g_input.keyboard) return;
   DIDEVICEOBJECTDATA_DX3 events[kDrainBatch];

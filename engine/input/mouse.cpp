@@ -3,6 +3,7 @@
 
 #include "core/window_state.h"
 #include "input/input.h"
+#include "input/input_state.h"
 #include "input/key_tables.h"
 
 namespace {
@@ -53,6 +54,15 @@ int SetMouseCursorVisibleBody(int visible) {
                  reinterpret_cast<WPARAM>(g_window.mainWindow), 0);
   g_window.cursorApplied = wanted;
   return 0;
+}
+
+void AddMouseWheel(int delta) { g_input.wheelDelta += delta; }
+
+int GetMouseWheelBody() {
+  // Whole notches are handed out; the rest of a fine-grained turn waits for the next call.
+  const int notches = g_input.wheelDelta / kWheelNotch;
+  g_input.wheelDelta -= notches * kWheelNotch;
+  return notches;
 }
 
 void KeepCursorHidden() {

@@ -2,6 +2,7 @@
 // connection and file operations their steps (http_steps.cpp) run over.
 #include "network/network_state.h"
 // network_state.h brings in WinSock before windows.h.
+#include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
@@ -36,7 +37,7 @@ int ReceiveOnLink(int connection, void* buffer, int length, int peek) {
   return ReadFromSocket(GetNetWorkSocket(connection)->socket, buffer, length, peek ? MSG_PEEK : 0);
 }
 
-void CloseLink(int connection) { CloseConnection(connection); }
+void CloseLink(int connection) { CloseConnectionBody(connection); }
 
 // A download's file: written under a temporary name in the destination's folder, which takes the
 // destination's name only once the request has succeeded.
@@ -106,6 +107,7 @@ int FreeRequest(int slot) {
   CancelHostNameLookup(slot);
   HttpRequestData* request = g_httpRequests[slot];
   if (request->result == -1) FinishHttpRequest(request, 2, 3);
+  if (request->keptBody) FreeTracked(request->keptBody);
   FreeTracked(request);
   g_httpRequests[slot] = nullptr;
   --g_httpRequestCount;
@@ -121,8 +123,7 @@ int ConnectRequest(HttpRequestData* request, in_addr address) {
 
 int CreateHttpRequest(int kind, const char* url, const void* data, int length, const char* fileName,
                       void** buffer) {
-  if (!g_netWork.ready || !url) return -1;
-  if (kind != kHttpHead && !fileName && !buffer) return -1;
+  if (!url || StartNetWork() == -1) return -1;
   if (length < 0 || (length > 0 && !data)) return -1;
   HttpUrl parts;
   if (ParseHttpUrl(url, &parts) == -1)
@@ -163,7 +164,7 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   std::strcpy(request->path, parts.path);
   request->port = parts.port;
   request->toMemory = kind != kHttpHead && !fileName;
-  request->buffer = request->toMemory ? buffer : nullptr;
+  request->buffer = !request->toMemory ? nullptr : buffer ? buffer : &request->keptBody;
   if (request->buffer) *request->buffer = nullptr;
 
   if (fileName && kind != kHttpHead) {
@@ -234,19 +235,20 @@ int DeleteAllHttpRequests() {
   return 0;
 }
 
-int HttpGet(const char* url, const char* fileName, void** buffer) {
+int HttpGetBody(const char* url, const char* fileName, void** buffer) {
   return CreateHttpRequest(kHttpGet, url, nullptr, 0, fileName, buffer);
 }
 
-int HttpPost(const char* url, const void* data, int length, const char* fileName, void** buffer) {
+int HttpPostBody(const char* url, const void* data, int length, const char* fileName,
+                 void** buffer) {
   return CreateHttpRequest(kHttpPost, url, data, length, fileName, buffer);
 }
 
-int HttpHead(const char* url) {
+int HttpHeadBody(const char* url) {
   return CreateHttpRequest(kHttpHead, url, nullptr, 0, nullptr, nullptr);
 }
 
-int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received) {
+int GetHttpRequestResultBody(int request, int* detail, int* contentLength, int* received) {
   if (request < 0 || request >= kHttpRequestCount || !g_httpRequests[request]) return -2;
   const HttpRequestData* record = g_httpRequests[request];
   if (detail) *detail = record->detail;
@@ -255,7 +257,19 @@ int GetHttpRequestResult(int request, int* detail, int* contentLength, int* rece
   return record->result;
 }
 
-int DeleteHttpRequest(int request) {
+int GetHttpResponseBody(int request, void* buffer, int size) {
+  if (request < 0 || request >= kHttpRequestCount || !g_httpRequests[request]) return -1;
+  const HttpRequestData* record = g_httpRequests[request];
+  if (record->result != 0 || record->buffer != &record->keptBody || size < 0 ||
+      (size > 0 && !buffer))
+    return -1;
+  const int length = record->keptBody ? record->received : 0;
+  if (length > 0)
+    std::memcpy(buffer, record->keptBody, static_cast<std::size_t>(std::min(size, length)));
+  return length;
+}
+
+int DeleteHttpRequestBody(int request) {
   if (request < 0 || request >= kHttpRequestCount || !g_httpRequests[request]) return -1;
   return FreeRequest(request);
 }

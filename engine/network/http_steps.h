@@ -61,6 +61,9 @@ struct HttpRequestData {
   // The memory destination: the tracked block stored through buffer, and its size.
   char* body;
   int bodySize;
+  // The block of a memory destination the caller gave no buffer pointer for: buffer points
+  // here, and the request frees it when it is deleted.
+  void* keptBody;
   // The response line being read: the bytes of it taken from the connection so far.
   char line[kHttpLineWindow + 1];
   int lineHeld;

@@ -3,6 +3,7 @@
 #include "network/network_state.h"
 // network_state.h brings in WinSock before windows.h.
 #include <climits>
+#include <cstring>
 
 #include "core/log.h"
 #include "network/network.h"
@@ -124,15 +125,15 @@ int SendSocket(int handle) {
   return 0;
 }
 
-int NetWorkRecv(int handle, void* buffer, int size) {
+int NetWorkRecvBody(int handle, void* buffer, int size) {
   return ReceiveOrPeek(handle, buffer, size, 0, "NetWorkRecv");
 }
 
-int NetWorkRecvToPeek(int handle, void* buffer, int size) {
+int NetWorkRecvToPeekBody(int handle, void* buffer, int size) {
   return ReceiveOrPeek(handle, buffer, size, 1, "NetWorkRecvToPeek");
 }
 
-int NetWorkSend(int handle, const void* data, int length) {
+int NetWorkSendBody(int handle, const void* data, int length) {
   NetWorkSocketData* record = EnterCall(handle, "NetWorkSend", true);
   if (!record || !record->connected || length < 0) return -1;
   if (!record->framed) return send(record->socket, static_cast<const char*>(data), length, 0);
@@ -143,7 +144,7 @@ int NetWorkSend(int handle, const void* data, int length) {
   return 0;
 }
 
-int GetNetWorkDataLength(int handle) {
+int GetNetWorkDataLengthBody(int handle) {
   NetWorkSocketData* record = EnterCall(handle, "GetNetWorkDataLength", false);
   if (!record) return -1;
   if (record->framed) return record->receive.ring.count;
@@ -153,7 +154,15 @@ int GetNetWorkDataLength(int handle) {
   return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
-int GetNetWorkAcceptState(int handle) {
+int GetNetWorkPeerBody(int handle, unsigned char address[4], int* port) {
+  const NetWorkSocketData* record = GetNetWorkSocket(handle);
+  if (!record) return -1;
+  if (address) std::memcpy(address, &record->address, 4);
+  if (port) *port = ntohs(record->port);
+  return 0;
+}
+
+int GetNetWorkAcceptStateBody(int handle) {
   NetWorkSocketData* record = EnterCall(handle, "GetNetWorkAcceptStateh", false);
   if (!record) return -1;
   if (record->connected) return 1;

@@ -137,19 +137,19 @@ int StartNetWork() {
   return 0;
 }
 
-int SetNetWorkPlainStream(int flag) {
+int SetNetWorkPlainStreamBody(int flag) {
   g_netWork.plainStream = flag != 0;
   return 0;
 }
 
-int SetNetWorkAutoClose(int flag) {
+int SetNetWorkAutoCloseBody(int flag) {
   g_netWork.autoClose = flag != 0;
   return 0;
 }
 
-int PreparationListenNetWork(int port, int localOnly) {
-  if (!g_netWork.ready || port < 0 || port > 65535) return -1;
-  StopListenNetWork();
+int PreparationListenNetWorkBody(int port, int localOnly) {
+  if (port < 0 || port > 65535 || StartNetWork() == -1) return -1;
+  StopListenNetWorkBody();
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET)
     return WriteNetworkLog("socketの作成に失敗しました in PreparationListenNetWork");
@@ -174,7 +174,7 @@ int PreparationListenNetWork(int port, int localOnly) {
   return 0;
 }
 
-int GetListenNetWorkPort() {
+int GetListenNetWorkPortBody() {
   if (!g_netWork.ready || g_netWork.listenSocket == INVALID_SOCKET) return -1;
   sockaddr_in address{};
   int length = sizeof address;
@@ -184,7 +184,7 @@ int GetListenNetWorkPort() {
   return ntohs(address.sin_port);
 }
 
-int StopListenNetWork() {
+int StopListenNetWorkBody() {
   if (!g_netWork.ready || g_netWork.listenSocket == INVALID_SOCKET) return -1;
   WSAAsyncSelect(g_netWork.listenSocket, g_netWork.window, 0, 0);
   closesocket(g_netWork.listenSocket);
@@ -222,7 +222,7 @@ int AcceptNetWork() {
   return 1;
 }
 
-int GetNewAcceptNetWork() {
+int GetNewAcceptNetWorkBody() {
   if (!g_netWork.ready) return -1;
   for (NetWorkSocketData& record : g_netWorkSockets) {
     if (record.inUse && record.acceptedNew && !record.closing) {
@@ -234,7 +234,7 @@ int GetNewAcceptNetWork() {
 }
 
 int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int autoClose) {
-  if (!g_netWork.ready) return -1;
+  if (StartNetWork() == -1) return -1;
   NetWorkSocketData* record = FreeRecord();
   if (!record) return WriteLog("空きソケットデータがなかったので接続できませんでした\n");
   OpenRecord(record, socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
@@ -265,7 +265,7 @@ int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int a
   return NameRecord(record);
 }
 
-int ConnectNetWork(const unsigned char address[4], int port) {
+int ConnectNetWorkBody(const unsigned char address[4], int port) {
   if (!address || port < 1 || port > 65535) return -1;
   in_addr peer{};
   std::memcpy(&peer, address, 4);
@@ -273,7 +273,7 @@ int ConnectNetWork(const unsigned char address[4], int port) {
                                g_netWork.autoClose);
 }
 
-int CloseConnection(int handle) {
+int CloseConnectionBody(int handle) {
   if (!g_netWork.ready) return -1;
   NetWorkSocketData* record = GetNetWorkSocket(handle);
   if (!record) return -1;
@@ -299,7 +299,7 @@ int PumpNetWorkMessages(int closeFlag) {
         ContinueClosing(&record);
       else if (record.error ||
                (!record.connected && !record.connecting && record.closedSeen && record.autoClose))
-        CloseConnection(NetWorkHandleOf(&record));
+        CloseConnectionBody(NetWorkHandleOf(&record));
       else if (record.receiveMore)
         ServeReceive(&record);
     }
@@ -363,7 +363,7 @@ int EndNetWork() {
   if (!g_netWork.ready) return 0;
   WriteLog("ネットワーク関連の終了処理を行います \n");
   // Listening stops first, so that no connection is accepted into a record closed already.
-  StopListenNetWork();
+  StopListenNetWorkBody();
   // What is still queued goes out for kEndFlushMs at the most, for all connections together.
   const DWORD start = GetTimeMs();
   for (bool left = true; left && GetTimeMs() - start < kEndFlushMs;) {

@@ -41,7 +41,7 @@ int RestoreGraphics() {
   }
   WaitWhileInactive();
   const RECT area = g_drawState.requestedDrawArea;
-  SetDrawRegion(area.left, area.top, area.right, area.bottom);
+  SetDrawRegionBody(area.left, area.top, area.right, area.bottom);
 
   FlipScreenBody();
   MarkGraphsLost();

@@ -36,14 +36,14 @@ void RunInactiveServices() {
 }
 
 // While the application is inactive the pump keeps going until it is active again, a close was
-// requested or the quit flag is set; while active it returns after a pass that dispatched
-// nothing. On any thread but the main one it makes one pass.
+// requested or the quit flag is set; while active, or inactive with runWhileInactive set, it
+// returns after a pass that dispatched nothing. On any thread but the main one it makes one pass.
 void PumpMessages() {
   g_window.messageCount = 0;
   bool previousPassEmpty = false;
   for (;;) {
-    if ((g_window.active || g_window.closeRequested) && (previousPassEmpty || g_window.quit))
-      return;
+    const bool running = g_window.active || g_window.runWhileInactive;
+    if ((running || g_window.closeRequested) && (previousPassEmpty || g_window.quit)) return;
     bool passEmpty = true;
     if (!g_window.active) Sleep(1);
     MSG message;
@@ -79,10 +79,15 @@ int ProcessMessageBody() {
 
 void WaitWhileInactive() {
   // Without a main window there is no activation to wait for, and nothing could bring it.
-  if (g_window.active || !g_window.mainWindow) return;
+  if (g_window.active || g_window.runWhileInactive || !g_window.mainWindow) return;
   while (ProcessMessageBody() == 0 && !g_window.active) {
   }
   if (!g_window.active || !g_graphSystem.initialised) return;
   RestoreScreenSurfaces();
   ForEachHandle(&g_graphTable, RestoreLostGraph);
+}
+
+int SetRunWhileInactiveBody(int flag) {
+  g_window.runWhileInactive = flag ? 1 : 0;
+  return 0;
 }

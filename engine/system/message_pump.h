@@ -7,3 +7,5 @@ int ProcessMessageBody();
 // The first step of drawing and loading bodies: while the application is inactive, messages are
 // processed instead of drawing, and the surfaces are restored once it is active again.
 void WaitWhileInactive();
+// The body of the public SetRunWhileInactive: with 1, neither waits for the activation.
+int SetRunWhileInactiveBody(int flag);

@@ -1,20 +1,31 @@
-// The public call frame: take the library lock, run the body, note its result, release the
-// lock, return the result.
+// The public call frame: take the library lock, run the body, release the lock, return the body's
+// result. Settings run at any time (Locked); every other call runs only while the system is up
+// (Running) and is refused before InitSystem and after EndSystem. The few calls whose public
+// form differs from their body's are joined to it by the small adapters below.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
+#include "core/clock.h"
 #include "core/lock.h"
 #include "core/log.h"
+#include "core/window_state.h"
+#include "draw2d/display.h"
 #include "graphics/draw_dispatch.h"
+#include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
 #include "graphics/flip.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
+#include "graphics/movie.h"
 #include "image/color_format.h"
+#include "input/char_buffer.h"
 #include "input/input.h"
+#include "network/network.h"
 #include "pelto.h"
 #include "system/message_pump.h"
+#include "system/screen_mode.h"
 #include "system/system.h"
 #include "system/window.h"
 
@@ -28,35 +39,157 @@ auto Locked(Args... args) {
   return result;
 }
 
+// What a call of a system that is not up returns: -1, as the result's type holds it.
+template <typename Result>
+constexpr Result kRefused = static_cast<Result>(-1);
+
+template <auto Body, typename... Args>
+auto Running(Args... args) {
+  using Result = decltype(Body(args...));
+  LockLibrary();
+  const Result result = g_window.initialised ? Body(args...) : kRefused<Result>;
+  UnlockLibrary();
+  return result;
+}
+
+// Colours cross the public boundary as three channels, and are kept as 0xRRGGBB.
+std::uint32_t PackColor(int r, int g, int b) {
+  const auto channel = [](int value) {
+    return static_cast<std::uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+  };
+  return (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+int UnpackColor(std::uint32_t color, int* r, int* g, int* b) {
+  if (r) *r = static_cast<int>((color >> 16) & 0xFF);
+  if (g) *g = static_cast<int>((color >> 8) & 0xFF);
+  if (b) *b = static_cast<int>(color & 0xFF);
+  return 0;
+}
+
+int SetBrightnessChannels(int r, int g, int b) { return SetBrightnessBody(PackColor(r, g, b)); }
+int GetBrightnessChannels(int* r, int* g, int* b) {
+  return UnpackColor(GetBrightnessBody(), r, g, b);
+}
+int SetTransparentChannels(int r, int g, int b) {
+  return SetTransparentColorBody(PackColor(r, g, b));
+}
+int GetTransparentChannels(int* r, int* g, int* b) {
+  return UnpackColor(GetTransparentColorBody(), r, g, b);
+}
+
+// The clocks and counts are handed out as non-negative ints that run round.
+int ClockMs() { return static_cast<int>(GetTimeMs() & 0x7FFFFFFFu); }
+int PresentCount() { return static_cast<int>(GetPresentCountBody() & 0x7FFFFFFFu); }
+
+int CopyTargetToGraphBody(int x1, int y1, int x2, int y2, int graph) {
+  return CopyScreenToGraph(x1, y1, x2, y2, graph, 1);
+}
+
+int CreateFontPublic(const char* faceName, int size, int thickness, int fontType, int charSet,
+                     int edgeSize) {
+  return CreateFontToHandleBody(faceName, size, thickness, fontType, charSet, edgeSize, -1, -1);
+}
+
+int HttpGetToRequest(const char* url, const char* fileName) {
+  return HttpGetBody(url, fileName, nullptr);
+}
+int HttpPostToRequest(const char* url, const void* data, int length, const char* fileName) {
+  return HttpPostBody(url, data, length, fileName, nullptr);
+}
+
 }  // namespace
 
+// Start-up and shut-down.
 int InitSystem() { return Locked<InitSystemBody>(); }
 
 int EndSystem() {
-  const int result = Locked<EndSystemBody>();
+  const int result = Running<EndSystemBody>();
   DestroyLibraryLock();
   return result;
 }
 
-int ProcessMessage() { return Locked<ProcessMessageBody>(); }
+// Settings.
 int ChangeWindowMode(int windowed) { return Locked<ChangeWindowModeBody>(windowed); }
 int SetWindowTitleText(const char* text) { return Locked<SetWindowTitleTextBody>(text); }
+int SetScreenMode(int width, int height, int bitDepth) {
+  return Locked<SetScreenModeBody>(width, height, bitDepth);
+}
+int SetWaitVerticalBlank(int flag) { return Locked<SetWaitVerticalBlankSetting>(flag); }
+int SetUse3DDrawing(int flag) { return Locked<SetUse3DDrawingBody>(flag); }
+int SetWindowScale(double scale) { return Locked<SetWindowScaleBody>(scale); }
+int SetUseVideoMemoryScreen(int flag) { return Locked<SetUseVideoMemoryScreenBody>(flag); }
 int SetLogOutputFlag(int flag) { return Locked<SetLogOutputFlagBody>(flag); }
-int SetMouseCursorVisible(int visible) { return Locked<SetMouseCursorVisibleBody>(visible); }
-int GetMousePos(int* x, int* y) { return Locked<GetMousePosBody>(x, y); }
-int GetMouseButtons() { return Locked<GetMouseButtonsBody>(); }
-int CheckKeyDown(int key) { return Locked<CheckKeyDownBody>(key); }
-unsigned int MakeColor(int r, int g, int b) { return Locked<MakeColorBody>(r, g, b); }
-int FlipScreen() { return Locked<FlipScreenBody>(); }
-int SetDrawTarget(int target) { return Locked<SetDrawTargetBody>(target); }
-int PutGraph(int x, int y, int graph, int flag) { return Locked<PutGraphBody>(x, y, graph, flag); }
+int SetSecondInstanceAllowed(int flag) { return Locked<SetSecondInstanceAllowedBody>(flag); }
+int SetRunWhileInactive(int flag) { return Locked<SetRunWhileInactiveBody>(flag); }
 
-int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
-  return Locked<PutBoxBody>(x1, y1, x2, y2, color, fill);
+// Window, messages and time.
+int ProcessMessage() { return Running<ProcessMessageBody>(); }
+int GetClockMs() { return Running<ClockMs>(); }
+int GetPresentCount() { return Running<PresentCount>(); }
+int WaitVerticalBlank(int count) { return Running<WaitVerticalBlankBody>(count); }
+
+// Log.
+int WriteLogLine(const char* text) { return Running<WriteLogLineBody>(text); }
+int SetOnScreenLogVisible(int visible) { return Running<SetOnScreenLogVisibleBody>(visible); }
+
+// Colours and drawing state.
+unsigned int MakeColor(int r, int g, int b) { return Running<MakeColorBody>(r, g, b); }
+int SetDrawTarget(int target) { return Running<SetDrawTargetBody>(target); }
+int GetDrawTarget() { return Running<GetDrawTargetBody>(); }
+int SetBlendMode(int mode, int parameter) { return Running<SetBlendModeBody>(mode, parameter); }
+int GetBlendMode(int* mode, int* parameter) { return Running<GetBlendModeBody>(mode, parameter); }
+int SetBrightness(int r, int g, int b) { return Running<SetBrightnessChannels>(r, g, b); }
+int GetBrightness(int* r, int* g, int* b) { return Running<GetBrightnessChannels>(r, g, b); }
+int SetDrawRegion(int x1, int y1, int x2, int y2) {
+  return Running<SetDrawRegionBody>(x1, y1, x2, y2);
+}
+int GetDrawRegion(int* x1, int* y1, int* x2, int* y2) {
+  return Running<GetDrawRegionBody>(x1, y1, x2, y2);
+}
+int SetTransparentColor(int r, int g, int b) { return Running<SetTransparentChannels>(r, g, b); }
+int GetTransparentColor(int* r, int* g, int* b) { return Running<GetTransparentChannels>(r, g, b); }
+int SetSampleMode(int mode) { return Running<SetSampleModeBody>(mode); }
+int GetSampleMode() { return Running<GetSampleModeBody>(); }
+int SetBlendGraphSource(int graph, int borderParam, int borderRange) {
+  return Running<SetBlendGraphSourceBody>(graph, borderParam, borderRange);
+}
+int GetBlendGraphSource(int* graph, int* borderParam, int* borderRange) {
+  return Running<GetBlendGraphSourceBody>(graph, borderParam, borderRange);
 }
 
+// Drawing.
+int ClearDrawTarget() { return Running<ClearTarget>(); }
+int FlipScreen() { return Running<FlipScreenBody>(); }
+int PutGraph(int x, int y, int graph, int transparent) {
+  return Running<PutGraphBody>(x, y, graph, transparent);
+}
+int PutExtendGraph(int x1, int y1, int x2, int y2, int graph, int transparent) {
+  return Running<DrawExtendGraphBody>(x1, y1, x2, y2, graph, transparent);
+}
+int PutExtendGraphF(float x1, float y1, float x2, float y2, int graph, int transparent) {
+  return Running<DrawExtendGraphFBody>(x1, y1, x2, y2, graph, transparent);
+}
+int PutModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
+                 int transparent) {
+  return Running<DrawModiGraphBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
+}
+int PutModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                  int graph, int transparent) {
+  return Running<DrawModiGraphFBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
+}
+int PutTurnGraph(float x, float y, float centerX, float centerY, double scale, double angle,
+                 int graph, int transparent) {
+  return Running<DrawTurnGraphBody>(x, y, centerX, centerY, scale, angle, graph, transparent);
+}
+int PutLine(int x1, int y1, int x2, int y2, unsigned int color) {
+  return Running<PutLineBody>(x1, y1, x2, y2, color);
+}
+int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
+  return Running<PutBoxBody>(x1, y1, x2, y2, color, fill);
+}
 int PutString(int x, int y, const char* text, unsigned int color, int secondColor) {
-  return Locked<PutStringBody>(x, y, text, color, secondColor);
+  return Running<PutStringBody>(x, y, text, color, secondColor);
 }
 
 // Formats before taking the lock, then draws as PutString with 0 as second colour.
@@ -66,14 +199,112 @@ int PutFormatString(int x, int y, unsigned int color, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  return Locked<PutStringBody>(x, y, static_cast<const char*>(text), color, 0);
+  return Running<PutStringBody>(x, y, static_cast<const char*>(text), color, 0);
 }
 
-int LoadGraphFromFile(const char* fileName) { return Locked<LoadGraphFromFileBody>(fileName); }
-int DeleteGraph(int graph) { return Locked<DeleteGraphBody>(graph); }
-
+// Graphs.
+int LoadGraphFromFile(const char* fileName) { return Running<LoadGraphFromFileBody>(fileName); }
 int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes, int secondSize,
                           int allowTexture, int reversed) {
-  return Locked<CreateGraphFromBufferBody>(bytes, size, secondBytes, secondSize, allowTexture,
-                                           reversed);
+  return Running<CreateGraphFromBufferBody>(bytes, size, secondBytes, secondSize, allowTexture,
+                                            reversed);
 }
+int CreateBlankGraph(int width, int height, int alpha) {
+  return Running<CreateBlankGraphBody>(width, height, alpha);
+}
+int DeriveGraph(int x, int y, int width, int height, int source) {
+  return Running<DeriveGraphBody>(x, y, width, height, source);
+}
+int CutGraph(int source, int countX, int countY, int width, int height, int* handles) {
+  return Running<CutGraphBody>(source, countX, countY, width, height, handles);
+}
+int QueryGraphSize(int graph, int* width, int* height) {
+  return Running<QueryGraphSizeBody>(graph, width, height);
+}
+int CopyTargetToGraph(int x1, int y1, int x2, int y2, int graph) {
+  return Running<CopyTargetToGraphBody>(x1, y1, x2, y2, graph);
+}
+int IsGraphHandle(int handle) { return Running<IsGraphHandleBody>(handle); }
+int DeleteGraph(int graph) { return Running<DeleteGraphBody>(graph); }
+
+// Text.
+int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType, int charSet,
+                       int edgeSize) {
+  return Running<CreateFontPublic>(faceName, size, thickness, fontType, charSet, edgeSize);
+}
+int DeleteFontHandle(int font) { return Running<RemoveFontHandle>(font); }
+int PutStringWithFont(int x, int y, const char* text, unsigned int color, int font,
+                      unsigned int edgeColor, int vertical) {
+  return Running<PutStringWithFontBody>(x, y, text, color, font, edgeColor, vertical);
+}
+int MeasureStringWidth(const char* text, int font) {
+  return Running<MeasureStringWidthBody>(text, font);
+}
+int QueryFontSize(int font) { return Running<QueryFontSizeBody>(font); }
+
+// Input.
+int SetMouseCursorVisible(int visible) { return Running<SetMouseCursorVisibleBody>(visible); }
+int GetMousePos(int* x, int* y) { return Running<GetMousePosBody>(x, y); }
+int GetMouseButtons() { return Running<GetMouseButtonsBody>(); }
+int GetMouseWheel() { return Running<GetMouseWheelBody>(); }
+int CheckKeyDown(int key) { return Running<CheckKeyDownBody>(key); }
+int GetKeyStates(unsigned char states[256]) { return Running<GetKeyStatesBody>(states); }
+int GetPadCount() { return Running<GetPadCountBody>(); }
+int GetPadState(int pad, int* buttons, int* x, int* y) {
+  return Running<GetPadStateBody>(pad, buttons, x, y);
+}
+int GetTypedChar() { return Running<TakeChar>(); }
+int ClearTypedChars() { return Running<ClearChars>(); }
+
+// Movies.
+int StartGraphMovie(int graph) { return Running<StartGraphMovieBody>(graph); }
+int HaltGraphMovie(int graph) { return Running<HaltGraphMovieBody>(graph); }
+int SeekGraphMovie(int graph, int milliseconds) {
+  return Running<SeekGraphMovieBody>(graph, milliseconds);
+}
+int GetGraphMovieState(int graph) { return Running<GetGraphMovieStateBody>(graph); }
+int GetGraphMoviePosition(int graph) { return Running<GetGraphMoviePositionBody>(graph); }
+
+// Network.
+int SetNetWorkPlainStream(int flag) { return Running<SetNetWorkPlainStreamBody>(flag); }
+int SetNetWorkAutoClose(int flag) { return Running<SetNetWorkAutoCloseBody>(flag); }
+int PreparationListenNetWork(int port, int localOnly) {
+  return Running<PreparationListenNetWorkBody>(port, localOnly);
+}
+int GetListenNetWorkPort() { return Running<GetListenNetWorkPortBody>(); }
+int StopListenNetWork() { return Running<StopListenNetWorkBody>(); }
+int GetNewAcceptNetWork() { return Running<GetNewAcceptNetWorkBody>(); }
+int ConnectNetWork(const unsigned char address[4], int port) {
+  return Running<ConnectNetWorkBody>(address, port);
+}
+int CloseConnection(int connection) { return Running<CloseConnectionBody>(connection); }
+int NetWorkSend(int connection, const void* data, int length) {
+  return Running<NetWorkSendBody>(connection, data, length);
+}
+int NetWorkRecv(int connection, void* buffer, int size) {
+  return Running<NetWorkRecvBody>(connection, buffer, size);
+}
+int NetWorkRecvToPeek(int connection, void* buffer, int size) {
+  return Running<NetWorkRecvToPeekBody>(connection, buffer, size);
+}
+int GetNetWorkDataLength(int connection) { return Running<GetNetWorkDataLengthBody>(connection); }
+int GetNetWorkAcceptState(int connection) { return Running<GetNetWorkAcceptStateBody>(connection); }
+int GetNetWorkPeer(int connection, unsigned char address[4], int* port) {
+  return Running<GetNetWorkPeerBody>(connection, address, port);
+}
+
+// HTTP.
+int HttpGet(const char* url, const char* fileName) {
+  return Running<HttpGetToRequest>(url, fileName);
+}
+int HttpPost(const char* url, const void* data, int length, const char* fileName) {
+  return Running<HttpPostToRequest>(url, data, length, fileName);
+}
+int HttpHead(const char* url) { return Running<HttpHeadBody>(url); }
+int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received) {
+  return Running<GetHttpRequestResultBody>(request, detail, contentLength, received);
+}
+int GetHttpResponse(int request, void* buffer, int size) {
+  return Running<GetHttpResponseBody>(request, buffer, size);
+}
+int DeleteHttpRequest(int request) { return Running<DeleteHttpRequestBody>(request); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/log.h"
+#include "core/window_state.h"
 #include "draw2d/blitter.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
@@ -114,13 +115,23 @@ int EndDisplay() {
   return 0;
 }
 
-int SetUseVideoMemoryScreen(int flag) {
+int SetUseVideoMemoryScreenBody(int flag) {
   g_display.systemMemoryScreen = !flag;
   if (!g_display.ready) return 0;
   const int target = g_drawState.drawTarget;
   const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
   if (target == SCREEN_BACK || target == SCREEN_FRONT) SetDrawTargetBody(target);
   return result;
+}
+
+int SetScreenModeBody(int width, int height, int bitDepth) {
+  if (width <= 0 || height <= 0 || (bitDepth != 8 && bitDepth != 16 && bitDepth != 32)) return -1;
+  return ApplyScreenMode(width, height, bitDepth, 0, -1);
+}
+
+int SetWaitVerticalBlankSetting(int flag) {
+  g_window.noVerticalBlankWait = flag ? 0 : 1;
+  return SetWaitVerticalBlankBody(flag ? 1 : 0);
 }
 
 int StartGraphSystem() {

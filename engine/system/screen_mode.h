@@ -14,7 +14,12 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
 int EndDisplay();
 // Keeps the screen surfaces in video memory (1) or system memory (0); on a display that is up
 // the mode is rebuilt at once and a screen draw target chosen again.
-int SetUseVideoMemoryScreen(int flag);
+int SetUseVideoMemoryScreenBody(int flag);
+// The bodies of the public SetScreenMode (-1 for a size not above 0 or a depth other than 8, 16
+// and 32; else as ApplyScreenMode) and SetWaitVerticalBlank (the program's wish, which start-up
+// keeps).
+int SetScreenModeBody(int width, int height, int bitDepth);
+int SetWaitVerticalBlankSetting(int flag);
 // The graph system's set-up: Direct3D is brought up between its two halves when the display did
 // not bring it up and 3D drawing is allowed.
 int StartGraphSystem();

@@ -58,6 +58,9 @@ void ResetWindowState() {
   const int windowMode = g_window.windowMode;
   const int visibleStyle = g_window.visibleStyle;
   const double windowScale = g_window.windowScale;
+  const int noVerticalBlankWait = g_window.noVerticalBlankWait;
+  const int secondInstanceAllowed = g_window.secondInstanceAllowed;
+  const int runWhileInactive = g_window.runWhileInactive;
   const int comInitialised = g_window.comInitialised;
   const int osCode = g_window.osCode;
   const int directXVersion = g_window.directXVersion;
@@ -71,6 +74,9 @@ void ResetWindowState() {
   g_window.windowMode = windowMode;
   g_window.visibleStyle = visibleStyle;
   g_window.windowScale = windowScale;
+  g_window.noVerticalBlankWait = noVerticalBlankWait;
+  g_window.secondInstanceAllowed = secondInstanceAllowed;
+  g_window.runWhileInactive = runWhileInactive;
   g_window.comInitialised = comInitialised;
   g_window.osCode = osCode;
   g_window.directXVersion = directXVersion;
@@ -99,7 +105,7 @@ int InitWindow() {
 
   // InitSystemBody has looked already; this finds one that started since.
   WriteLog("ソフトの２重起動検査... ");
-  if (AnotherInstanceRuns()) {
+  if (!g_window.secondInstanceAllowed && AnotherInstanceRuns()) {
     WriteLog("２重起動されています、ソフトを終了します\n");
     ExitProcess(0);
   }
@@ -193,7 +199,7 @@ int InitSystemBody() {
 
   // A second instance leaves before it touches anything, the log above all: started in the
   // running one's folder, resetting the log would empty the running one's.
-  if (AnotherInstanceRuns()) ExitProcess(0);
+  if (!g_window.secondInstanceAllowed && AnotherInstanceRuns()) ExitProcess(0);
 
   FillFileAccessFunctions();
   g_stream.fileAccess.getFolder(g_log.startFolder);
@@ -228,11 +234,11 @@ int InitSystemBody() {
   }
   InitCharBuffer();
   g_window.initialised = 1;
-  SetWaitVerticalBlank(1);
+  SetWaitVerticalBlankBody(g_window.noVerticalBlankWait ? 0 : 1);
   if (!g_window.windowMode) BringToForeground(g_window.mainWindow, 1);
   SetupOnScreenLog();
   // The Direct3D device is made over screen surfaces in video memory.
-  if (!notUse3D && !g_graphSystem.drawing3D) SetUseVideoMemoryScreen(1);
+  if (!notUse3D && !g_graphSystem.drawing3D) SetUseVideoMemoryScreenBody(1);
 
   SetDrawTargetBody(SCREEN_BACK);
   SetDrawTargetBody(SCREEN_FRONT);
@@ -265,4 +271,9 @@ int EndSystemBody() {
   // so it runs once.
   ProcessMessageBody();
   return FinishShutDown();
+}
+
+int SetSecondInstanceAllowedBody(int flag) {
+  g_window.secondInstanceAllowed = flag ? 1 : 0;
+  return 0;
 }

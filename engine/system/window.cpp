@@ -159,6 +159,7 @@ int BringToForeground(HWND window, int topmost) {
 
 int ChangeWindowModeBody(int windowed) {
   WriteLog("ChangeWindowMode実行 \n");
+  windowed = windowed ? 1 : 0;
   if (windowed == g_window.windowMode) return 0;
   g_window.visibleStyle = 1;
   g_window.windowMode = windowed;
@@ -186,5 +187,12 @@ int SetWindowTitleTextBody(const char* text) {
   if (g_window.mainWindow != nullptr) SetWindowTextA(g_window.mainWindow, text);
   std::strncpy(g_window.title, text, sizeof g_window.title - 1);
   g_window.title[sizeof g_window.title - 1] = '\0';
+  return 0;
+}
+
+int SetWindowScaleBody(double scale) {
+  if (!(scale > 0.0)) return -1;
+  g_window.windowScale = scale;
+  if (g_window.mainWindow && g_window.windowMode) FitWindow();
   return 0;
 }

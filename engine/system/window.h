@@ -25,3 +25,6 @@ void NoteClientRect();
 // The bodies of the public ChangeWindowMode and SetWindowTitleText.
 int ChangeWindowModeBody(int windowed);
 int SetWindowTitleTextBody(const char* text);
+// The body of the public SetWindowScale: -1 for a scale not above 0 (NaN among them); a window
+// in window mode takes the new size at once.
+int SetWindowScaleBody(double scale);

@@ -85,7 +85,7 @@ void OnMove(int x, int y) {
   if (!g_graphSystem.initialised) return;
   if (g_drawState.drawTarget == SCREEN_FRONT) g_drawState.windowClip = g_window.clientRect;
   const RECT area = g_drawState.requestedDrawArea;
-  SetDrawRegion(area.left, area.top, area.right, area.bottom);
+  SetDrawRegionBody(area.left, area.top, area.right, area.bottom);
 }
 
 void OnPaint(HWND window) {
@@ -144,6 +144,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_KEYDOWN:
       PutControlKeyChar(static_cast<int>(wParam));
+      break;
+    case WM_MOUSEWHEEL:
+      AddMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
       break;
     case WM_CHAR:
       PutChar(static_cast<int>(wParam));

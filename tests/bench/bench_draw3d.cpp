@@ -1,5 +1,6 @@
 // One pass of the viewer and PutGraph of a 400 x 300 graph, on the Direct3D path or (with the
-// argument "software") with Direct3D off, so the two paths can be set side by side. Wall time
+// argument "software") with Direct3D off, so the two paths can be set side by side; then what
+// the public call frame adds to a small draw. Wall time
 // counts: on the Direct3D path the rendering runs in the driver's threads, outside the main
 // thread's CPU time, which is printed beside it.
 // Run it with cmake/wine-run.sh from build/win64/app, beside the generated "data" folder.
@@ -14,6 +15,7 @@
 #include "core/lock.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
+#include "graphics/draw_target.h"
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "viewer.h"
@@ -36,14 +38,14 @@ void Finish() {
 
 int main(int argc, char** argv) {
   const bool software = argc > 1 && std::strcmp(argv[1], "software") == 0;
-  if (software) SetUse3DDrawing(0);
+  if (software) SetUse3DDrawingBody(0);
   ChangeWindowMode(1);
   SetWindowTitleText("bench_draw3d");
   SetLogOutputFlag(0);
   if (InitSystem() == -1) return 1;
   SetDrawTarget(SCREEN_BACK);
   LockLibrary();
-  SetWaitVerticalBlank(0);
+  SetWaitVerticalBlankBody(0);
   const bool textures = g_graphSystem.drawing3D != 0;
   UnlockLibrary();
 
@@ -75,6 +77,34 @@ int main(int argc, char** argv) {
               "thread; PutGraph 400x300: %.0f per second\n",
               software ? "software" : "Direct3D", textures ? "textures" : "2D surfaces", wall,
               cpu, perSecond);
+
+  // What the public frame (lock, body, unlock) costs beside a small draw: a call whose body only
+  // reads the draw target, through the frame and alone; then small draws through the frame. Each
+  // the median of five runs.
+  const int sprite = CreateBlankGraph(32, 32, 0);
+  const unsigned int color = MakeColor(200, 100, 50);
+  const auto perCall = [](auto call) {
+    double runs[5];
+    for (double& run : runs) {
+      const int calls = 20000;
+      const double t0 = NowMs();
+      for (int i = 0; i < calls; ++i) call(i);
+      Finish();
+      run = (NowMs() - t0) * 1e6 / calls;
+    }
+    std::sort(std::begin(runs), std::end(runs));
+    return runs[2];
+  };
+  const double framed = perCall([](int) { GetDrawTarget(); });
+  LockLibrary();
+  const double alone = perCall([](int) { GetDrawTargetBody(); });
+  UnlockLibrary();
+  const double box = perCall([&](int i) { PutBox(i % 600, 10, i % 600 + 8, 18, color, 1); });
+  const double graph = perCall([&](int i) { PutGraph(i % 600, 40, sprite, 0); });
+  std::printf("public call frame: %.0f ns (a call that only reads: %.0f ns through the frame, "
+              "%.0f ns alone); small draws through it: PutBox 8x8 %.0f ns, PutGraph 32x32 %.0f "
+              "ns\n",
+              framed - alone, framed, alone, box, graph);
   EndSystem();
   return 0;
 }

@@ -57,19 +57,19 @@ int main() {
   std::printf("screen %d-bit, frame time %d ms, copies by %s\n", QueryScreenBitDepth(),
               g_display.frameTime, g_display.useBitBltForCopy ? "BitBlt" : "BltFast");
 
-  SetWaitVerticalBlank(0);
+  SetWaitVerticalBlankBody(0);
   TimeFrames(background, picture, 20);
   std::printf("plain copies, no vertical-blank wait: %.2f ms per frame\n",
               TimeFrames(background, picture, 200));
-  SetBrightness(0xF0F0F0);  // every pixel through the software blitter
+  SetBrightnessBody(0xF0F0F0);  // every pixel through the software blitter
   std::printf("software blitter (brightness), no wait: %.2f ms per frame\n",
               TimeFrames(background, picture, 100));
-  SetBrightness(0xFFFFFF);
-  SetBlendMode(BlendAlpha, 128);
+  SetBrightnessBody(0xFFFFFF);
+  SetBlendModeBody(BlendAlpha, 128);
   std::printf("software blitter (BlendAlpha 128), no wait: %.2f ms per frame\n",
               TimeFrames(background, picture, 100));
-  SetBlendMode(BlendNone, 0);
-  SetWaitVerticalBlank(1);
+  SetBlendModeBody(BlendNone, 0);
+  SetWaitVerticalBlankBody(1);
   std::printf("plain copies, waiting for the vertical blank: %.2f ms per frame\n",
               TimeFrames(background, picture, 60));
   EndDisplay();

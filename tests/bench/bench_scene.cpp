@@ -130,18 +130,18 @@ int main() {
   // Settings the public calls do not offer, made under the library lock.
   LockLibrary();
   const int bytes = (QueryScreenBitDepth() + 7) / 8;
-  SetWaitVerticalBlank(0);
+  SetWaitVerticalBlankBody(0);
   UnlockLibrary();
   PassCpuMs(frames, background, 20);
   const double pass = PassCpuMs(frames, background, 300);
   LockLibrary();
-  SetBrightness(0xFEFEFE);  // every pixel of both graphs through the software blitter
+  SetBrightnessBody(0xFEFEFE);  // every pixel of both graphs through the software blitter
   UnlockLibrary();
   const double software = PassCpuMs(frames, background, 300);
   std::printf("steps of a pass with the software blitter, CPU time each:\n");
   PrintPassSteps(frames, background, 300);
   LockLibrary();
-  SetBrightness(0xFFFFFF);
+  SetBrightnessBody(0xFFFFFF);
   UnlockLibrary();
   std::printf("steps of a pass with hardware copies, CPU time each:\n");
   PrintPassSteps(frames, background, 300);

@@ -28,6 +28,8 @@
 #include "pelto.h"
 #include "png_jpeg_encode.h"
 #include "surface_pixels.h"
+#include "graphics/draw_target.h"
+#include "image/color_format.h"
 #include "system/graphics_restore.h"
 
 namespace {
@@ -195,17 +197,17 @@ TEST_F(Direct3DTest, PutGraphThroughTheDeviceMatchesTheSoftwareSide) {
   const int textured = GraphOf(picture, 1);
   ASSERT_NE(flat, -1);
   ASSERT_NE(textured, -1);
-  ASSERT_EQ(SetDrawRegion(10, 10, 150, 110), 0);
+  ASSERT_EQ(SetDrawRegionBody(10, 10, 150, 110), 0);
   for (const BlendCase& c : cases) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
       drawn[side] = Drawn([&] {
-        SetBlendMode(c.mode, c.parameter);
-        SetBrightness(c.brightness);
-        ASSERT_EQ(PutGraph(-5, 20, side ? textured : flat, c.transparent), 0);
-        ASSERT_EQ(PutGraph(60, 50, side ? textured : flat, c.transparent), 0);
-        SetBlendMode(BlendNone, 0);
-        SetBrightness(0xFFFFFF);
+        SetBlendModeBody(c.mode, c.parameter);
+        SetBrightnessBody(c.brightness);
+        ASSERT_EQ(PutGraphBody(-5, 20, side ? textured : flat, c.transparent), 0);
+        ASSERT_EQ(PutGraphBody(60, 50, side ? textured : flat, c.transparent), 0);
+        SetBlendModeBody(BlendNone, 0);
+        SetBrightnessBody(0xFFFFFF);
       });
       ASSERT_FALSE(HasFatalFailure());
     }
@@ -239,14 +241,14 @@ TEST_F(Direct3DTest, AnAlphaChannelPictureBlendsByItsAlphaAfterAnAdditiveDraw) {
     ASSERT_NE(added[side], -1);
   }
   ASSERT_EQ(GetGraphData(alpha[1])->texture, 1);
-  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 160, 120), 0);
   SurfacePixels drawn[2];
   for (int side = 0; side < 2; ++side) {
     drawn[side] = Drawn([&] {
-      SetBlendMode(BlendAdd, 160);
-      ASSERT_EQ(PutGraph(100, 70, added[side], 0), 0);
-      SetBlendMode(BlendNone, 0);
-      ASSERT_EQ(PutGraph(10, 20, alpha[side], 1), 0);
+      SetBlendModeBody(BlendAdd, 160);
+      ASSERT_EQ(PutGraphBody(100, 70, added[side], 0), 0);
+      SetBlendModeBody(BlendNone, 0);
+      ASSERT_EQ(PutGraphBody(10, 20, alpha[side], 1), 0);
     });
     ASSERT_FALSE(HasFatalFailure());
   }
@@ -259,7 +261,7 @@ TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
   const int flat = GraphOf(picture, 0);
   const int textured = GraphOf(picture, 1);
   const int boxes[][4] = {{10, 10, 42, 34}, {100, 10, 68, 46}, {5, 100, 69, 76}};
-  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 160, 120), 0);
   for (const auto& b : boxes) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
@@ -298,7 +300,7 @@ TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
     for (int x = 1; x < 15; ++x) {
       const std::uint32_t want = picture.pixels[y * 16 + x];
       const std::uint32_t got = sheared(40 + x + y, 30 + y);
-      const std::uint32_t expected = MakeColor(want >> 16, (want >> 8) & 0xFF, want & 0xFF);
+      const std::uint32_t expected = MakeColorBody(want >> 16, (want >> 8) & 0xFF, want & 0xFF);
       EXPECT_LE(ChannelDistance(got, expected), Tolerance()) << x << "," << y;
       ++checked;
     }
@@ -322,8 +324,8 @@ TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
       const std::uint32_t want = picture.pixels[(8 + dy) * 16 + 8 + dx];
-      if (ChannelDistance(trapezoid(70, 40),
-                          MakeColor(want >> 16, (want >> 8) & 0xFF, want & 0xFF)) <= Tolerance())
+      if (ChannelDistance(trapezoid(70, 40), MakeColorBody(want >> 16, (want >> 8) & 0xFF,
+                                                           want & 0xFF)) <= Tolerance())
         ++nearMiddle;
     }
   EXPECT_GE(nearMiddle, 1) << "the trapezoid's middle is not the picture's middle";
@@ -331,22 +333,22 @@ TEST_F(Direct3DTest, FourCornerGraphsFollowTheirCorners) {
 }
 
 TEST_F(Direct3DTest, BoxesThroughTheDeviceMatchTheSoftwareSide) {
-  const std::uint32_t colour = MakeColor(200, 100, 50);
+  const std::uint32_t colour = MakeColorBody(200, 100, 50);
   const int boxes[][5] = {{10, 10, 60, 40, 1}, {70, 50, 20, 30, 1}, {5, 60, 50, 110, 0},
                           {100, 70, 150, 100, 0}};
   const BlendCase modes[] = {{BlendNone, 0, 0xFFFFFF, 0}, {BlendAlpha, 100, 0x80FF80, 0},
                              {BlendAdd, 255, 0xFFFFFF, 0}};
-  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 160, 120), 0);
   for (const BlendCase& m : modes) {
     SurfacePixels drawn[2];
     for (int side = 0; side < 2; ++side) {
       g_drawState.use3DBoxes = side;
       drawn[side] = Drawn([&] {
-        SetBlendMode(m.mode, m.parameter);
-        SetBrightness(m.brightness);
-        for (const auto& b : boxes) ASSERT_EQ(PutBox(b[0], b[1], b[2], b[3], colour, b[4]), 0);
-        SetBlendMode(BlendNone, 0);
-        SetBrightness(0xFFFFFF);
+        SetBlendModeBody(m.mode, m.parameter);
+        SetBrightnessBody(m.brightness);
+        for (const auto& b : boxes) ASSERT_EQ(PutBoxBody(b[0], b[1], b[2], b[3], colour, b[4]), 0);
+        SetBlendModeBody(BlendNone, 0);
+        SetBrightnessBody(0xFFFFFF);
       });
       ASSERT_FALSE(HasFatalFailure());
     }
@@ -367,13 +369,13 @@ TEST_F(Direct3DTest, BoxesThroughTheDeviceMatchTheSoftwareSide) {
 // Corners given the other way round draw the same box through the device.
 TEST_F(Direct3DTest, BoxCornersMayComeInAnyOrder) {
   g_drawState.use3DBoxes = 1;
-  const std::uint32_t colour = MakeColor(30, 200, 90);
+  const std::uint32_t colour = MakeColorBody(30, 200, 90);
   for (const int filled : {1, 0}) {
     SurfacePixels drawn[2];
     for (int reversed = 0; reversed < 2; ++reversed) {
       drawn[reversed] = Drawn([&] {
-        ASSERT_EQ(reversed ? PutBox(90, 70, 20, 10, colour, filled)
-                           : PutBox(20, 10, 90, 70, colour, filled),
+        ASSERT_EQ(reversed ? PutBoxBody(90, 70, 20, 10, colour, filled)
+                           : PutBoxBody(20, 10, 90, 70, colour, filled),
                   0);
       });
       ASSERT_FALSE(HasFatalFailure());
@@ -392,8 +394,8 @@ TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
   ASSERT_NE(graph, -1);
   ASSERT_NE(blend, -1);
   ASSERT_NE(large, -1);
-  ASSERT_EQ(SetDrawRegion(0, 0, 160, 120), 0);
-  const SurfacePixels plain = Drawn([&] { ASSERT_EQ(PutGraph(20, 20, graph, 0), 0); });
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 160, 120), 0);
+  const SurfacePixels plain = Drawn([&] { ASSERT_EQ(PutGraphBody(20, 20, graph, 0), 0); });
   const SurfacePixels background = Drawn([] {});
   ASSERT_FALSE(HasFatalFailure());
 
@@ -403,21 +405,21 @@ TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
   } cases[] = {{0, &plain}, {255, &background}};
   for (const auto& c : cases) {
     const SurfacePixels gated = Drawn([&] {
-      ASSERT_EQ(SetBlendGraphSource(blend, c.threshold, 1), 0);
-      ASSERT_EQ(PutGraph(20, 20, graph, 0), 0);
+      ASSERT_EQ(SetBlendGraphSourceBody(blend, c.threshold, 1), 0);
+      ASSERT_EQ(PutGraphBody(20, 20, graph, 0), 0);
     });
     ASSERT_FALSE(HasFatalFailure());
     const Comparison result = Compare(*c.expected, gated, 160, 120);
     EXPECT_EQ(result.differing, 0) << "threshold " << c.threshold << ": " << result;
   }
-  EXPECT_EQ(PutGraph(0, 0, large, 0), -1);
+  EXPECT_EQ(PutGraphBody(0, 0, large, 0), -1);
   EXPECT_EQ(DrawExtendGraphBody(0, 0, 64, 16, large, 0), -1);
   RemoveGraph(blend, 0);
-  EXPECT_EQ(PutGraph(20, 20, graph, 0), -1);
+  EXPECT_EQ(PutGraphBody(20, 20, graph, 0), -1);
   EXPECT_EQ(DrawExtendGraphBody(20, 20, 52, 52, graph, 0), -1);
   EXPECT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, graph, 0), -1);
-  ASSERT_EQ(SetBlendGraphSource(-1, 0, 0), 0);
-  EXPECT_EQ(PutGraph(20, 20, graph, 0), 0);
+  ASSERT_EQ(SetBlendGraphSourceBody(-1, 0, 0), 0);
+  EXPECT_EQ(PutGraphBody(20, 20, graph, 0), 0);
 }
 
 // Drawing follows the draw target: into a texture graph made as a render target, then back to
@@ -426,15 +428,15 @@ TEST_F(Direct3DTest, ATextureGraphTargetReceivesTheDrawing) {
   const int target = MadeWith(&GraphSettings::drawable, 64, 64, 1);
   ASSERT_NE(target, -1);
   ASSERT_EQ(GetGraphData(target)->texture, 1);
-  ASSERT_EQ(SetDrawTarget(target), 0);
+  ASSERT_EQ(SetDrawTargetBody(target), 0);
   ASSERT_EQ(ClearTarget(), 0);
   g_drawState.use3DBoxes = 1;
-  ASSERT_EQ(PutBox(8, 8, 24, 24, MakeColor(255, 0, 0), 1), 0);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-  const SurfacePixels screen = Drawn([&] { ASSERT_EQ(PutGraph(100, 10, target, 0), 0); });
+  ASSERT_EQ(PutBoxBody(8, 8, 24, 24, MakeColorBody(255, 0, 0), 1), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
+  const SurfacePixels screen = Drawn([&] { ASSERT_EQ(PutGraphBody(100, 10, target, 0), 0); });
   ASSERT_FALSE(HasFatalFailure());
-  const std::uint32_t red = MakeColor(255, 0, 0);
-  const std::uint32_t black = MakeColor(0, 0, 0);
+  const std::uint32_t red = MakeColorBody(255, 0, 0);
+  const std::uint32_t black = MakeColorBody(0, 0, 0);
   EXPECT_EQ(screen(100 + 10, 10 + 10), red);
   EXPECT_EQ(screen(100 + 23, 10 + 23), red);
   EXPECT_EQ(screen(100 + 30, 10 + 30), black);
@@ -455,7 +457,7 @@ TEST_F(Direct3DTest, ARenderTargetTheDeviceRefusesIsMarkedUnusable) {
   g_draw3D.ops = real;
   EXPECT_EQ(result, -1);
   EXPECT_EQ(unusable, 1);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   EXPECT_EQ(g_draw3D.targetUnusable, 0);
 }
 
@@ -463,14 +465,14 @@ TEST_F(Direct3DTest, ARenderTargetTheDeviceRefusesIsMarkedUnusable) {
 TEST_F(Direct3DTest, FrontScreenDrawsThatDrawNothingEndTheirScene) {
   const int graph = GraphOf(RandomPicture(16, 16, false), 1);
   ASSERT_NE(graph, -1);
-  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
-  ASSERT_EQ(SetDrawRegion(0, 0, 100, 100), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 100, 100), 0);
   const Device3D& device = g_draw3D.devices[g_draw3D.current];
-  EXPECT_EQ(PutGraph(300, 300, graph, 0), 0);
+  EXPECT_EQ(PutGraphBody(300, 300, graph, 0), 0);
   EXPECT_EQ(device.inScene, 0) << "PutGraph";
   EXPECT_EQ(DrawExtendGraphBody(300, 300, 340, 340, graph, 0), 0);
   EXPECT_EQ(device.inScene, 0) << "scaled";
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
 }
 
 // BlendSub of a texture graph into a target the device cannot draw into leaves the target as it
@@ -481,12 +483,12 @@ TEST_F(Direct3DTest, SubtractingIntoATargetTheDeviceCannotUseLeavesItAsItWas) {
   ASSERT_EQ(FillGraphColor(target, 200, 150, 100, 255), 0);
   const int textured = GraphOf(RandomPicture(20, 20, false), 1);
   ASSERT_NE(textured, -1);
-  ASSERT_EQ(SetDrawTarget(target), 0);
+  ASSERT_EQ(SetDrawTargetBody(target), 0);
   ASSERT_EQ(g_draw3D.targetUnusable, 1);
-  SetBlendMode(BlendSub, 128);
-  PutGraph(10, 10, textured, 0);
-  SetBlendMode(BlendNone, 0);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  SetBlendModeBody(BlendSub, 128);
+  PutGraphBody(10, 10, textured, 0);
+  SetBlendModeBody(BlendNone, 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   const Surface2D* piece = GraphPiece(target);
   const SurfacePixels pixels = ReadSurface(GraphSurfaceData(target)->surface);
   const std::uint32_t fill = pixels(piece->sourceX + 60, piece->sourceY + 40);
@@ -500,19 +502,19 @@ TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
   const int graph = GraphOf(picture, 1);
   ASSERT_NE(graph, -1);
   const int piece = static_cast<int>(GetGraphData(graph)->surfaceHandles[0]);
-  const SurfacePixels before = Drawn([&] { ASSERT_EQ(PutGraph(10, 10, graph, 0), 0); });
+  const SurfacePixels before = Drawn([&] { ASSERT_EQ(PutGraphBody(10, 10, graph, 0), 0); });
   ASSERT_FALSE(HasFatalFailure());
 
   // A blend graph set across the restore gets its new texture.
   const int blend = GraphOf(RandomPicture(32, 32, false), 1);
-  ASSERT_EQ(SetBlendGraphSource(blend, 0, 1), 0);
+  ASSERT_EQ(SetBlendGraphSourceBody(blend, 0, 1), 0);
   ASSERT_EQ(RestoreGraphics(), 0);
   EXPECT_EQ(g_draw3D.devices[g_draw3D.current].blendGraphTexture,
             GetSurfaceData(GetSurface3DData(static_cast<int>(
                                                 GetGraphData(blend)->surfaceHandles[0]))
                                ->textureHandle)
                 ->surface);
-  ASSERT_EQ(SetBlendGraphSource(-1, 0, 0), 0);
+  ASSERT_EQ(SetBlendGraphSourceBody(-1, 0, 0), 0);
 
   ASSERT_EQ(ReleaseDirect3DForRestore(), 0);
   EXPECT_EQ(g_d3d.object, nullptr);
@@ -524,8 +526,8 @@ TEST_F(Direct3DTest, TheRestorePathKeepsHandlesAndPixels) {
   // The graph's pixels come back from its picture.
   const GraphImage image = ImageOf(picture);
   ASSERT_EQ(WriteImageToGraph(&image, nullptr, 0, 0, graph, 0), 0);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-  const SurfacePixels after = Drawn([&] { ASSERT_EQ(PutGraph(10, 10, graph, 0), 0); });
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
+  const SurfacePixels after = Drawn([&] { ASSERT_EQ(PutGraphBody(10, 10, graph, 0), 0); });
   ASSERT_FALSE(HasFatalFailure());
   const Comparison restored = Compare(before, after, 160, 120);
   EXPECT_EQ(restored.differing, 0) << restored;

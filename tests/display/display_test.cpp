@@ -216,7 +216,7 @@ TEST_F(DisplayTest, AnUnchangedModeIsLeftAloneUnlessForced) {
 
 TEST_F(DisplayTest, AScreenInSystemMemoryIsMadeThereAndTheTargetKept) {
   ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
-  ASSERT_EQ(SetUseVideoMemoryScreen(0), 0);
+  ASSERT_EQ(SetUseVideoMemoryScreenBody(0), 0);
   EXPECT_EQ(g_display.systemMemoryScreen, 1);
   EXPECT_NE(CapsOf(g_display.back) & DDSCAPS_SYSTEMMEMORY, 0u);
   EXPECT_NE(CapsOf(g_display.primary) & DDSCAPS_SYSTEMMEMORY, 0u);
@@ -224,7 +224,7 @@ TEST_F(DisplayTest, AScreenInSystemMemoryIsMadeThereAndTheTargetKept) {
   EXPECT_EQ(g_drawState.targetSurface, g_display.back);
   EXPECT_EQ(g_drawState.targetInVideoMemory, 0);
 
-  ASSERT_EQ(SetUseVideoMemoryScreen(1), 0);
+  ASSERT_EQ(SetUseVideoMemoryScreenBody(1), 0);
   EXPECT_EQ(g_display.systemMemoryScreen, 0);
   EXPECT_NE(CapsOf(g_display.back) & DDSCAPS_3DDEVICE, 0u);
   EXPECT_EQ(g_drawState.targetSurface, g_display.back);
@@ -234,12 +234,12 @@ TEST_F(DisplayTest, ThreeDCanOnlyBeSwitchedOffBeforeTheDisplayIsUp) {
   // The fixture brings the display up with Direct3D switched off; while it is up the setting
   // stays as it is.
   ASSERT_EQ(g_display.notUse3D, 1);
-  EXPECT_EQ(SetUse3DDrawing(1), -1);
+  EXPECT_EQ(SetUse3DDrawingBody(1), -1);
   EXPECT_EQ(g_display.notUse3D, 1);
   EndDisplay();
-  EXPECT_EQ(SetUse3DDrawing(1), 0);
+  EXPECT_EQ(SetUse3DDrawingBody(1), 0);
   EXPECT_EQ(g_display.notUse3D, 0);
-  EXPECT_EQ(SetUse3DDrawing(0), 0);
+  EXPECT_EQ(SetUse3DDrawingBody(0), 0);
   EXPECT_EQ(g_display.notUse3D, 1);
 }
 
@@ -271,7 +271,7 @@ TEST_F(DisplayTest, EndDisplayTakesEverythingDown) {
   EXPECT_EQ(ReadLogLines().size(), lines.size());
   EXPECT_EQ(FlipScreenBody(), -1);
   EXPECT_EQ(PresentScreen(), -1);
-  EXPECT_EQ(WaitVerticalBlank(1), -1);
+  EXPECT_EQ(WaitVerticalBlankBody(1), -1);
   EXPECT_EQ(ClearTarget(), -1);
 }
 
@@ -299,9 +299,9 @@ TEST_F(FullScreenTest, FlipShowsTheBackScreenAndCounts) {
   ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   const std::uint32_t white = MakeColorBody(255, 255, 255);
   ASSERT_TRUE(WriteSurfacePixel(g_display.back, 5, 6, white));
-  const std::uint64_t count = GetPresentCount();
+  const std::uint64_t count = GetPresentCountBody();
   ASSERT_EQ(FlipScreenBody(), 0);
-  EXPECT_EQ(GetPresentCount(), count + 1);
+  EXPECT_EQ(GetPresentCountBody(), count + 1);
   const SurfacePixels front = ReadSurface(g_display.primary);
   ASSERT_GT(front.width, 6);
   EXPECT_EQ(front(5, 6) & g_display.blitFormat.colorMask, white & g_display.blitFormat.colorMask);

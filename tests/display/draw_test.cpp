@@ -8,6 +8,8 @@
 #include "graph_surface.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
+#include "graphics/draw_target.h"
+#include "image/color_format.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -27,7 +29,7 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
   const int modes[][2] = {
       {BlendNone, 0}, {BlendAlpha, 0}, {BlendAlpha, 128}, {BlendAlpha, 255},     {BlendAdd, 200},
       {BlendAdd, 0},  {BlendSub, 90},  {BlendMul, 0},     {BlendSubHelper, 255}, {BlendXor, 0}};
-  ASSERT_EQ(SetDrawRegion(10, 10, 200, 100), 0);
+  ASSERT_EQ(SetDrawRegionBody(10, 10, 200, 100), 0);
   for (const bool alpha : {false, true})
     for (const std::uint32_t brightness : {0xFFFFFFu, 0xC08040u})
       for (const int transparent : {0, 1})
@@ -38,11 +40,11 @@ TEST_F(DrawTest, PutGraphDrawsEveryBlendModeByItsRule) {
           const SurfacePixels source = ReadSurface(data->surface);
           ScribbleBack(0, 0, 40, 40);
           const SurfacePixels before = ReadSurface(g_display.back);
-          SetBlendMode(mode[0], mode[1]);
-          SetBrightness(brightness);
-          ASSERT_EQ(PutGraph(-3, 5, graph, transparent), 0);
-          SetBlendMode(BlendNone, 0);
-          SetBrightness(0xFFFFFF);
+          SetBlendModeBody(mode[0], mode[1]);
+          SetBrightnessBody(brightness);
+          ASSERT_EQ(PutGraphBody(-3, 5, graph, transparent), 0);
+          SetBlendModeBody(BlendNone, 0);
+          SetBrightnessBody(0xFFFFFF);
           const SurfacePixels after = ReadSurface(g_display.back);
 
           const SourceRule rule{
@@ -74,9 +76,9 @@ TEST_F(DrawTest, OnAnEightBitScreenEveryPutGraphIsACopy) {
   const SurfacePixels source = ReadSurface(GraphSurfaceData(graph)->surface);
   for (const int mode : {BlendAlpha, BlendAdd, BlendSub, BlendMul, BlendXor}) {
     ScribbleBack(0, 0, 20, 20);
-    SetBlendMode(mode, 77);
-    SetBrightness(0x406080);
-    ASSERT_EQ(PutGraph(4, 5, graph, 0), 0);
+    SetBlendModeBody(mode, 77);
+    SetBrightnessBody(0x406080);
+    ASSERT_EQ(PutGraphBody(4, 5, graph, 0), 0);
     const SurfacePixels after = ReadSurface(g_display.back);
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 12; ++x) ASSERT_EQ(after(4 + x, 5 + y), source(x, y)) << mode;
@@ -86,11 +88,11 @@ TEST_F(DrawTest, OnAnEightBitScreenEveryPutGraphIsACopy) {
 TEST_F(DrawTest, AlphaAt255OnAnOpaqueGraphIsAPlainCopy) {
   const int graph = RandomGraph(8, 8, false);
   ScribbleBack(0, 0, 20, 20);
-  ASSERT_EQ(PutGraph(2, 2, graph, 0), 0);
+  ASSERT_EQ(PutGraphBody(2, 2, graph, 0), 0);
   const SurfacePixels plain = ReadSurface(g_display.back);
   ScribbleBack(0, 0, 20, 20);
-  SetBlendMode(BlendAlpha, 255);
-  ASSERT_EQ(PutGraph(2, 2, graph, 0), 0);
+  SetBlendModeBody(BlendAlpha, 255);
+  ASSERT_EQ(PutGraphBody(2, 2, graph, 0), 0);
   const SurfacePixels blended = ReadSurface(g_display.back);
   for (int y = 2; y < 10; ++y)
     for (int x = 2; x < 10; ++x) ASSERT_EQ(blended(x, y), plain(x, y)) << x << "," << y;
@@ -100,22 +102,22 @@ TEST_F(DrawTest, NothingIsDrawnOutsideOrIntoAnEmptyArea) {
   const int graph = RandomGraph(8, 8, false);
   ScribbleBack(0, 0, 64, 64);
   const SurfacePixels before = ReadSurface(g_display.back);
-  ASSERT_EQ(SetDrawRegion(20, 20, 40, 40), 0);
-  EXPECT_EQ(PutGraph(40, 0, graph, 0), 0);
-  EXPECT_EQ(PutGraph(12, 12, graph, 0), 0);  // ends where the area starts
-  EXPECT_EQ(G_DDraw_DrawLine(0, 0, 19, 0, MakeColor(255, 255, 255)), 0);
-  ASSERT_EQ(SetDrawRegion(30, 30, 30, 50), 0);
+  ASSERT_EQ(SetDrawRegionBody(20, 20, 40, 40), 0);
+  EXPECT_EQ(PutGraphBody(40, 0, graph, 0), 0);
+  EXPECT_EQ(PutGraphBody(12, 12, graph, 0), 0);  // ends where the area starts
+  EXPECT_EQ(G_DDraw_DrawLine(0, 0, 19, 0, MakeColorBody(255, 255, 255)), 0);
+  ASSERT_EQ(SetDrawRegionBody(30, 30, 30, 50), 0);
   EXPECT_EQ(g_drawState.drawAreaEmpty, 1);
-  EXPECT_EQ(PutGraph(30, 30, graph, 0), 0);
-  EXPECT_EQ(PutBox(0, 0, 64, 64, MakeColor(255, 255, 255), 1), 0);
+  EXPECT_EQ(PutGraphBody(30, 30, graph, 0), 0);
+  EXPECT_EQ(PutBoxBody(0, 0, 64, 64, MakeColorBody(255, 255, 255), 1), 0);
   EXPECT_EQ(ReadSurface(g_display.back).values, before.values);
-  ASSERT_EQ(SetDrawRegion(0, 0, 640, 480), 0);
-  EXPECT_EQ(PutGraph(0, 0, graph + 1, 0), -1);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 640, 480), 0);
+  EXPECT_EQ(PutGraphBody(0, 0, graph + 1, 0), -1);
 }
 
 TEST_F(DrawTest, AnOutlinedBoxIsItsFourEdgesInside) {
-  const std::uint32_t white = MakeColor(255, 255, 255);
-  ASSERT_EQ(PutBox(10, 10, 20, 20, white, 0), 0);
+  const std::uint32_t white = MakeColorBody(255, 255, 255);
+  ASSERT_EQ(PutBoxBody(10, 10, 20, 20, white, 0), 0);
   const SurfacePixels pixels = ReadSurface(g_display.back);
   const std::uint32_t colour = g_display.blitFormat.colorMask;
   for (int y = 5; y < 25; ++y)
@@ -130,17 +132,17 @@ TEST_F(DrawTest, BoxesAndLinesBlendTheirColourByItsRule) {
   if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "8-bit screens only fill";
   const int modes[][2] = {{BlendNone, 0},  {BlendAlpha, 100}, {BlendAlpha, 255}, {BlendAdd, 150},
                           {BlendSub, 255}, {BlendMul, 0},     {BlendXor, 0}};
-  const std::uint32_t raw = MakeColor(250, 130, 60);
+  const std::uint32_t raw = MakeColorBody(250, 130, 60);
   for (const std::uint32_t brightness : {0xFFFFFFu, 0x80C0FFu})
     for (const auto& mode : modes) {
       ScribbleBack(0, 0, 30, 30);
       const SurfacePixels before = ReadSurface(g_display.back);
-      SetBlendMode(mode[0], mode[1]);
-      SetBrightness(brightness);
-      ASSERT_EQ(PutBox(2, 3, 12, 9, raw, 1), 0);
+      SetBlendModeBody(mode[0], mode[1]);
+      SetBrightnessBody(brightness);
+      ASSERT_EQ(PutBoxBody(2, 3, 12, 9, raw, 1), 0);
       ASSERT_EQ(G_DDraw_DrawLine(15, 20, 25, 25, raw), 0);
-      SetBlendMode(BlendNone, 0);
-      SetBrightness(0xFFFFFF);
+      SetBlendModeBody(BlendNone, 0);
+      SetBrightnessBody(0xFFFFFF);
       const SurfacePixels after = ReadSurface(g_display.back);
       const std::uint32_t bright = BrightenColor(&g_screenColorFormat, raw, brightness);
       // The line (15, 20)-(25, 25) steps down every second pixel.
@@ -162,8 +164,8 @@ TEST_F(DrawTest, BoxesAndLinesBlendTheirColourByItsRule) {
 TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
   const int graph = CreateGraph(2, 1, 0, 0);
   SurfaceData* data = GraphSurfaceData(graph);
-  const std::uint32_t a = MakeColor(255, 0, 0);
-  const std::uint32_t b = MakeColor(0, 0, 255);
+  const std::uint32_t a = MakeColorBody(255, 0, 0);
+  const std::uint32_t b = MakeColorBody(0, 0, 255);
   ASSERT_TRUE(WriteSurfacePixel(data->surface, 0, 0, a));
   ASSERT_TRUE(WriteSurfacePixel(data->surface, 1, 0, b));
   ASSERT_EQ(DrawExtendGraphBody(0, 0, 5, 1, graph, 0), 0);
@@ -184,7 +186,7 @@ TEST_F(DrawTest, ScaledDrawingPicksSourceColumnsAndMirrors) {
 // A window partly above and left of the desktop: the front screen's region starts where the
 // desktop does, or where the caller asked when that lies further in.
 TEST_F(DrawTest, TheFrontScreenRegionKeepsTheCallersEdgesInsideTheDesktop) {
-  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
   const RECT saved = g_drawState.windowClip;
   g_drawState.windowClip.left = -30;
   g_drawState.windowClip.top = -20;
@@ -192,21 +194,21 @@ TEST_F(DrawTest, TheFrontScreenRegionKeepsTheCallersEdgesInsideTheDesktop) {
     int x1, y1, left, top;
   };
   for (const Case c : {Case{50, 40, 50, 40}, Case{10, 5, 30, 20}, Case{25, 60, 30, 60}}) {
-    ASSERT_EQ(SetDrawRegion(c.x1, c.y1, 200, 150), 0);
+    ASSERT_EQ(SetDrawRegionBody(c.x1, c.y1, 200, 150), 0);
     EXPECT_EQ(g_drawState.drawArea.left, c.left) << c.x1 << "," << c.y1;
     EXPECT_EQ(g_drawState.drawArea.top, c.top) << c.x1 << "," << c.y1;
   }
   g_drawState.windowClip = saved;
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
 }
 
 TEST_F(DrawTest, DrawingOnTheFrontScreenLandsInTheClientArea) {
-  ASSERT_EQ(SetDrawTarget(SCREEN_FRONT), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
   const POINT origin = ClientOrigin(window_);
   EXPECT_EQ(g_drawState.windowClip.left, origin.x);
   EXPECT_EQ(g_drawState.windowClip.top, origin.y);
-  const std::uint32_t white = MakeColor(255, 255, 255);
-  ASSERT_EQ(PutBox(3, 4, 6, 8, white, 1), 0);
+  const std::uint32_t white = MakeColorBody(255, 255, 255);
+  ASSERT_EQ(PutBoxBody(3, 4, 6, 8, white, 1), 0);
   const SurfacePixels front = ReadSurface(g_display.primary);
   const std::uint32_t colour = g_display.blitFormat.colorMask;
   EXPECT_EQ(front(origin.x + 3, origin.y + 4) & colour, white & colour);
@@ -233,7 +235,7 @@ TEST_F(DrawTest, AScreenRectangleIsCopiedIntoAGraph) {
   ScribbleBack(0, 0, 64, 64);
   const SurfacePixels back = ReadSurface(g_display.back);
   const int source = CreateGraph(32, 32, 0, 0);
-  const int derived = DeriveGraph(8, 4, 20, 20, source);
+  const int derived = DeriveGraphBody(8, 4, 20, 20, source);
   const GraphData* record = GetGraphData(derived);
   ASSERT_EQ(CopyScreenToGraph2D(5, 6, 15, 16, record, 1), 0);
   const SurfacePixels pixels = ReadSurface(GraphSurfaceData(source)->surface);
@@ -250,25 +252,25 @@ TEST_F(DrawTest, AScreenRectangleIsCopiedIntoAGraph) {
 
 TEST_F(DrawTest, RemovingTheTargetGraphSendsDrawingToTheBackScreen) {
   const int graph = CreateGraph(50, 40, 0, 0);
-  ASSERT_EQ(SetDrawTarget(graph), 0);
+  ASSERT_EQ(SetDrawTargetBody(graph), 0);
   EXPECT_EQ(g_drawState.targetSurface, GraphSurfaceData(graph)->surface);
-  ASSERT_EQ(SetDrawRegion(5, 5, 30, 30), 0);
+  ASSERT_EQ(SetDrawRegionBody(5, 5, 30, 30), 0);
   ASSERT_EQ(RemoveGraph(graph, 0), 0);
   EXPECT_EQ(g_drawState.drawTarget, SCREEN_BACK);
   EXPECT_EQ(g_drawState.targetSurface, g_display.back);
   EXPECT_EQ(g_drawState.drawArea.right, 640);  // another size: the whole target
-  EXPECT_EQ(PutBox(0, 0, 2, 2, MakeColor(255, 255, 255), 1), 0);
+  EXPECT_EQ(PutBoxBody(0, 0, 2, 2, MakeColorBody(255, 255, 255), 1), 0);
 }
 
 TEST_F(DrawTest, ATargetOfTheSameSizeKeepsTheDrawArea) {
   const int first = CreateGraph(50, 40, 0, 0);
   const int second = CreateGraph(50, 40, 0, 0);
-  ASSERT_EQ(SetDrawTarget(first), 0);
-  ASSERT_EQ(SetDrawRegion(5, 6, 30, 31), 0);
-  ASSERT_EQ(SetDrawTarget(second), 0);
+  ASSERT_EQ(SetDrawTargetBody(first), 0);
+  ASSERT_EQ(SetDrawRegionBody(5, 6, 30, 31), 0);
+  ASSERT_EQ(SetDrawTargetBody(second), 0);
   EXPECT_EQ(g_drawState.drawArea.left, 5);
   EXPECT_EQ(g_drawState.drawArea.bottom, 31);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   EXPECT_EQ(g_drawState.drawArea.right, 640);
 }
 

@@ -30,9 +30,9 @@ TEST_F(FlipTest, APresentCopiesTheBackScreenIntoTheClientArea) {
   const std::uint32_t blue = MakeColorBody(0, 0, 255);
   ASSERT_TRUE(WriteSurfacePixel(g_display.back, 0, 0, red));
   ASSERT_TRUE(WriteSurfacePixel(g_display.back, 639, 479, blue));
-  const std::uint64_t count = GetPresentCount();
+  const std::uint64_t count = GetPresentCountBody();
   ASSERT_EQ(FlipScreenBody(), 0);
-  EXPECT_EQ(GetPresentCount(), count + 1);
+  EXPECT_EQ(GetPresentCountBody(), count + 1);
   EXPECT_EQ(ShownAt(0, 0), Color(red));
   EXPECT_EQ(ShownAt(639, 479), Color(blue));
   EXPECT_EQ(ShownAt(1, 1), 0u);
@@ -55,22 +55,22 @@ TEST_F(FlipTest, OnTheFrontScreenAFlipOnlyWaitsAndCounts) {
   ASSERT_EQ(FlipScreenBody(), 0);
   ASSERT_TRUE(WriteSurfacePixel(g_display.back, 10, 10, MakeColorBody(255, 255, 255)));
   ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
-  const std::uint64_t count = GetPresentCount();
+  const std::uint64_t count = GetPresentCountBody();
   ASSERT_EQ(FlipScreenBody(), 0);
-  EXPECT_EQ(GetPresentCount(), count + 1);
+  EXPECT_EQ(GetPresentCountBody(), count + 1);
   EXPECT_EQ(ShownAt(10, 10), 0u);  // nothing was copied
 }
 
 TEST_F(FlipTest, AQuitEndsTheVerticalBlankWait) {
   ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
   g_window.quit = 1;
-  EXPECT_EQ(WaitVerticalBlank(1), -1);
+  EXPECT_EQ(WaitVerticalBlankBody(1), -1);
   EXPECT_EQ(FlipScreenBody(), -1);
   g_window.quit = 0;
   g_display.lastPresentTime = 0;
-  EXPECT_EQ(WaitVerticalBlank(0), 0);
+  EXPECT_EQ(WaitVerticalBlankBody(0), 0);
   EXPECT_NE(g_display.lastPresentTime, 0u);
-  EXPECT_EQ(WaitVerticalBlank(2), 0);
+  EXPECT_EQ(WaitVerticalBlankBody(2), 0);
 }
 
 TEST_F(FlipTest, ClearingTheBackScreenAndAGraph) {
@@ -81,7 +81,7 @@ TEST_F(FlipTest, ClearingTheBackScreenAndAGraph) {
 
   // A derived graph as target clears the whole surface it shares with its source.
   const int source = CreateGraph(16, 8, 0, 0);
-  const int derived = DeriveGraph(4, 2, 4, 4, source);
+  const int derived = DeriveGraphBody(4, 2, 4, 4, source);
   ASSERT_NE(derived, -1);
   ASSERT_EQ(FillGraphColor(source, 255, 255, 255, 255), 0);
   ASSERT_EQ(SetDrawTargetBody(derived), 0);

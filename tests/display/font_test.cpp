@@ -10,7 +10,9 @@
 #include "core/log.h"
 #include "display_fixture.h"
 #include "graphics/draw_settings.h"
+#include "graphics/draw_target.h"
 #include "graphics/font.h"
+#include "image/color_format.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -24,19 +26,19 @@ class FontTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
     PaintBackground();
   }
   void TearDown() override {
-    SetBlendMode(BlendNone, 0);
-    SetBrightness(0xFFFFFF);
+    SetBlendModeBody(BlendNone, 0);
+    SetBrightnessBody(0xFFFFFF);
     DisplayTest::TearDown();
   }
 
   // A patterned background, so that pixels a string must not touch show.
   void PaintBackground() {
     ASSERT_TRUE(FillSurfacePixels(g_display.back, 0, 0, kAreaW, kAreaH, [](int x, int y) {
-      return MakeColor((x * 7) & 0x7F, (y * 13) & 0x7F, 90);
+      return MakeColorBody((x * 7) & 0x7F, (y * 13) & 0x7F, 90);
     }));
     before_ = ReadSurface(g_display.back);
   }
@@ -63,7 +65,7 @@ TEST_F(FontTest, TheFortyFirstFontIsRefusedWithTheLimitMessage) {
     if (g_fontTable.slots[slot]) ++made;  // the default font and the on-screen log's
   EXPECT_GE(made, 1);
   while (made < kFontSlotCount) {
-    const int font = CreateFontToHandle(nullptr, 8, -1, -1, -1, -1, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, 8, -1, -1, -1, -1, -1, -1);
     ASSERT_NE(font, -1) << "font " << made + 1;
     // The handle layout of every kind: slot, check number, type 4.
     const int slot = HandleSlot(font);
@@ -72,7 +74,7 @@ TEST_F(FontTest, TheFortyFirstFontIsRefusedWithTheLimitMessage) {
     EXPECT_EQ(font, MakeHandle(slot, check, HANDLE_FONT));
     ++made;
   }
-  EXPECT_EQ(CreateFontToHandle(nullptr, 8, -1, -1, -1, -1, -1, -1), -1);
+  EXPECT_EQ(CreateFontToHandleBody(nullptr, 8, -1, -1, -1, -1, -1, -1), -1);
   // One whole line, with no empty line after it.
   const std::vector<std::string> lines = ReadLogLines();
   const auto line =
@@ -86,8 +88,8 @@ TEST_F(FontTest, TheFortyFirstFontIsRefusedWithTheLimitMessage) {
 // Types 0 and 1 write exactly the text colour (and the edge colour) inside the string's box and
 // nothing outside it; the smoothed types do the same on 8-bit screens, where they are their twins.
 TEST_F(FontTest, GlyphPixelsTakeTheTextAndEdgeColoursInsideTheStringBoxOnly) {
-  const std::uint32_t text = MakeColor(250, 250, 40);
-  const std::uint32_t edge = MakeColor(20, 60, 250);
+  const std::uint32_t text = MakeColorBody(250, 250, 40);
+  const std::uint32_t edge = MakeColorBody(20, 60, 250);
   const bool eightBit = g_screenColorFormat.ColorBitDepth == 8;
   struct Case {
     int type, edgeSize;
@@ -96,12 +98,12 @@ TEST_F(FontTest, GlyphPixelsTakeTheTextAndEdgeColoursInsideTheStringBoxOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " edge " << c.edgeSize);
     PaintBackground();
-    const int font = CreateFontToHandle(nullptr, 20, -1, c.type, -1, c.edgeSize, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, 20, -1, c.type, -1, c.edgeSize, -1, -1);
     ASSERT_NE(font, -1);
     SIZE size{};
     const int width = Measure(font, "Wg", &size);
     ASSERT_GT(width, 0);
-    ASSERT_EQ(PutStringWithFont(30, 40, "Wg", text, font, edge, 0), 0);
+    ASSERT_EQ(PutStringWithFontBody(30, 40, "Wg", text, font, edge, 0), 0);
     const SurfacePixels after = ReadSurface(g_display.back);
     int textPixels = 0;
     int edgePixels = 0;
@@ -129,29 +131,29 @@ TEST_F(FontTest, GlyphPixelsTakeTheTextAndEdgeColoursInsideTheStringBoxOnly) {
   // Smoothed types on an 8-bit screen: the same fonts and the same pixels as their twins.
   for (int type : {2, 3}) {
     PaintBackground();
-    const int twin = CreateFontToHandle(nullptr, 20, -1, type & 1, -1, -1, -1, -1);
-    const int smooth = CreateFontToHandle(nullptr, 20, -1, type, -1, -1, -1, -1);
+    const int twin = CreateFontToHandleBody(nullptr, 20, -1, type & 1, -1, -1, -1, -1);
+    const int smooth = CreateFontToHandleBody(nullptr, 20, -1, type, -1, -1, -1, -1);
     ASSERT_NE(smooth, -1);
     EXPECT_EQ(GetFontData(smooth)->fontType, type & 1);
-    ASSERT_EQ(PutStringWithFont(30, 40, "Wg", text, twin, edge, 0), 0);
+    ASSERT_EQ(PutStringWithFontBody(30, 40, "Wg", text, twin, edge, 0), 0);
     const SurfacePixels expected = ReadSurface(g_display.back);
     PaintBackground();
-    ASSERT_EQ(PutStringWithFont(30, 40, "Wg", text, smooth, edge, 0), 0);
+    ASSERT_EQ(PutStringWithFontBody(30, 40, "Wg", text, smooth, edge, 0), 0);
     EXPECT_EQ(ReadSurface(g_display.back).values, expected.values) << "type " << type;
   }
 }
 
 TEST_F(FontTest, SmoothedTextStaysInsideItsBoxAndReachesTheFullColour) {
   if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "8-bit screens draw no smoothing";
-  const std::uint32_t text = MakeColor(255, 255, 255);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
   for (int type : {2, 3}) {
     PaintBackground();
-    const int font = CreateFontToHandle(nullptr, 24, -1, type, -1, -1, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, 24, -1, type, -1, -1, -1, -1);
     ASSERT_NE(font, -1);
     ASSERT_EQ(GetFontData(font)->fontType, type);
     SIZE size{};
     const int width = Measure(font, "Wg", &size);
-    ASSERT_EQ(PutStringWithFont(30, 40, "Wg", text, font, MakeColor(0, 0, 0), 0), 0);
+    ASSERT_EQ(PutStringWithFontBody(30, 40, "Wg", text, font, MakeColorBody(0, 0, 0), 0), 0);
     const SurfacePixels after = ReadSurface(g_display.back);
     int full = 0;
     for (int y = 0; y < kAreaH; ++y)
@@ -166,7 +168,7 @@ TEST_F(FontTest, SmoothedTextStaysInsideItsBoxAndReachesTheFullColour) {
 }
 
 TEST_F(FontTest, MeasuredWidthIsTheSumOfAdvancesAndSpacing) {
-  const int font = CreateFontToHandle(nullptr, 18, -1, 1, -1, 1, -1, -1);
+  const int font = CreateFontToHandleBody(nullptr, 18, -1, 1, -1, 1, -1, -1);
   ASSERT_NE(font, -1);
   const int a = Measure(font, "A");
   const int b = Measure(font, "i");
@@ -191,7 +193,7 @@ TEST_F(FontTest, MeasuredWidthIsTheSumOfAdvancesAndSpacing) {
 // With fewer cells than characters the later ones take the earliest cells (first in, first
 // out); a character drawn again after losing its cell is rendered once more and looks the same.
 TEST_F(FontTest, AStringLongerThanTheCacheStillDraws) {
-  const int font = CreateFontToHandle(nullptr, 120, -1, 0, -1, -1, -1, -1);
+  const int font = CreateFontToHandleBody(nullptr, 120, -1, 0, -1, -1, -1, -1);
   ASSERT_NE(font, -1);
   FontData* data = GetFontData(font);
   const int cells = data->cellCount;
@@ -206,16 +208,16 @@ TEST_F(FontTest, AStringLongerThanTheCacheStillDraws) {
   ClearFontCache(font);
   ASSERT_EQ(Measure(font, line.c_str()), sum);
 
-  const std::uint32_t text = MakeColor(255, 255, 255);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
   ClearFontCache(font);
-  ASSERT_EQ(PutStringWithFont(20 - (sum - lastWidth), 0, line.c_str(), text, font, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(20 - (sum - lastWidth), 0, line.c_str(), text, font, 0, 0), 0);
   const SurfacePixels whole = ReadSurface(g_display.back);
   // FIFO: the second character's cell went to a later one and was not needed again.
   EXPECT_EQ(data->lookup[static_cast<unsigned char>('"')].cached, 0);
   EXPECT_EQ(data->lookup[static_cast<unsigned char>('!')].cached, 1);
 
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(20, 0, "!", text, font, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(20, 0, "!", text, font, 0, 0), 0);
   const SurfacePixels alone = ReadSurface(g_display.back);
   int drawn = 0;
   for (int y = 0; y < kAreaH; ++y)
@@ -229,7 +231,7 @@ TEST_F(FontTest, AStringLongerThanTheCacheStillDraws) {
 // Needs a font with Japanese glyphs (fonts-ipafont-gothic on these machines): without one GDI
 // falls back to a Latin font and this fails rather than passing on wrong glyphs.
 TEST_F(FontTest, TwoByteCharactersDrawWholeGlyphs) {
-  const int font = CreateFontToHandle(nullptr, 16, -1, 0, 1, -1, -1, -1);
+  const int font = CreateFontToHandleBody(nullptr, 16, -1, 0, 1, -1, -1, -1);
   ASSERT_NE(font, -1);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFontData(font)->font);
@@ -240,12 +242,12 @@ TEST_F(FontTest, TwoByteCharactersDrawWholeGlyphs) {
   ASSERT_EQ(metrics.tmCharSet, SHIFTJIS_CHARSET) << "no font with Japanese glyphs is installed";
 
   const char* line = "ウインドウ上でマウスをいろいろ動かしてください。";
-  const std::uint32_t text = MakeColor(255, 255, 255);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
   const int one = Measure(font, "ウ");
   ASSERT_GT(one, 10);  // a full-width glyph, not half a character
   const int width = Measure(font, line);
   EXPECT_EQ(width, Measure(font, "ウインドウ上でマウス") + Measure(font, "をいろいろ動かしてください。"));
-  ASSERT_EQ(PutStringWithFont(0, 20, line, text, font, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(0, 20, line, text, font, 0, 0), 0);
   const SurfacePixels after = ReadSurface(g_display.back);
   // Every character but the full stop leaves pixels in its own advance; "ウ" and "イ" differ.
   auto column = [&](int left, int right) {
@@ -267,15 +269,15 @@ TEST_F(FontTest, TwoByteCharactersDrawWholeGlyphs) {
 
 TEST_F(FontTest, SpacesAdvanceWithoutDrawing) {
   for (int type : {0, 1}) {
-    const int font = CreateFontToHandle(nullptr, 16, -1, type, 1, -1, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, 16, -1, type, 1, -1, -1, -1);
     ASSERT_NE(font, -1);
     const int space = Measure(font, " ");
     const int wide = Measure(font, "\x81\x40");
     EXPECT_GT(space, 0) << type;
     EXPECT_GT(wide, 0) << type;
     EXPECT_EQ(Measure(font, " \x81\x40 "), 2 * space + wide) << type;
-    ASSERT_EQ(PutStringWithFont(10, 10, " \x81\x40 ", MakeColor(255, 255, 255), font,
-                                MakeColor(255, 0, 0), 0),
+    ASSERT_EQ(PutStringWithFontBody(10, 10, " \x81\x40 ", MakeColorBody(255, 255, 255), font,
+                                    MakeColorBody(255, 0, 0), 0),
               0);
     EXPECT_EQ(ReadSurface(g_display.back).values, before_.values) << type;
   }
@@ -283,7 +285,7 @@ TEST_F(FontTest, SpacesAdvanceWithoutDrawing) {
 
 TEST_F(FontTest, ResetFontHandlesKeepsTheDefaultFontsSettings) {
   ASSERT_EQ(SetDefaultFontSize(24, 3), 0);
-  const int other = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, -1, -1);
+  const int other = CreateFontToHandleBody(nullptr, 12, -1, -1, -1, -1, -1, -1);
   ASSERT_NE(other, -1);
   ASSERT_EQ(ResetFontHandles(), 0);
   EXPECT_EQ(IsFontHandle(other), 0);
@@ -318,8 +320,8 @@ TEST_F(FontTest, AModeChangeMakesTheDefaultFontAgainWithItsFaceSizeAndThickness)
   EXPECT_EQ(thickness, 2);
   // PutString finds the settings matching and keeps the font.
   const int font = g_graphSystem.defaultFont;
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
-  EXPECT_EQ(PutStringBody(0, 0, "x", MakeColor(255, 255, 255), 0), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
+  EXPECT_EQ(PutStringBody(0, 0, "x", MakeColorBody(255, 255, 255), 0), 0);
   EXPECT_EQ(g_graphSystem.defaultFont, font);
   EXPECT_EQ(g_onScreenLog.setUp, 1);
 }
@@ -327,13 +329,13 @@ TEST_F(FontTest, AModeChangeMakesTheDefaultFontAgainWithItsFaceSizeAndThickness)
 // Fonts come back with their face, size, thickness and type, the default edge size and no extra
 // spacing.
 TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
-  const int font = CreateFontToHandle(nullptr, 20, 4, 1, -1, -1, -1, -1);
+  const int font = CreateFontToHandleBody(nullptr, 20, 4, 1, -1, -1, -1, -1);
   ASSERT_NE(font, -1);
   std::int32_t deleted = 5;
   ASSERT_EQ(SetFontDeletionFlag(font, &deleted), 0);
   EXPECT_EQ(deleted, 0);
-  const std::uint32_t text = MakeColor(255, 255, 255);
-  ASSERT_EQ(PutStringWithFont(10, 10, "Ab", text, font, MakeColor(255, 0, 0), 0), 0);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, "Ab", text, font, MakeColorBody(255, 0, 0), 0), 0);
   const SurfacePixels first = ReadSurface(g_display.back);
   const int width = Measure(font, "Ab");
   const int defaultFont = g_graphSystem.defaultFont;
@@ -350,18 +352,18 @@ TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
   EXPECT_EQ(GetFontData(font)->lookup['A'].cached, 0);  // a fresh cache
   EXPECT_EQ(Measure(font, "Ab"), width);
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(10, 10, "Ab", text, font, MakeColor(255, 0, 0), 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, "Ab", text, font, MakeColorBody(255, 0, 0), 0), 0);
   EXPECT_EQ(ReadSurface(g_display.back).values, first.values);
   ASSERT_EQ(RemoveFontHandle(font), 0);
   EXPECT_EQ(deleted, 1);
-  EXPECT_EQ(PutStringWithFont(10, 10, "Ab", text, font, 0, 0), -1);
+  EXPECT_EQ(PutStringWithFontBody(10, 10, "Ab", text, font, 0, 0), -1);
   EXPECT_NE(ReadLogBytes().find("フォントハンドル値が異常です"), std::string::npos);
 }
 
 // PutString goes through the default font and the 2D path: the text colour is brightened, then
 // blended like any source pixel.
 TEST_F(FontTest, PutStringAppliesBrightnessAndBlending) {
-  const std::uint32_t text = MakeColor(250, 40, 120);
+  const std::uint32_t text = MakeColorBody(250, 40, 120);
   ASSERT_EQ(PutStringBody(12, 8, "Hello", text, 0), 0);
   const std::vector<bool> glyph = Changed(ReadSurface(g_display.back));
   ASSERT_GT(std::count(glyph.begin(), glyph.end(), true), 30);
@@ -370,18 +372,18 @@ TEST_F(FontTest, PutStringAppliesBrightnessAndBlending) {
   int green = 0;
   int blue = 0;
   SplitColor(text, &red, &green, &blue);
-  const std::uint32_t dim = MakeColor(red * 0x80 / 255, green * 0x40 / 255, blue * 0xC0 / 255);
+  const std::uint32_t dim = MakeColorBody(red * 0x80 / 255, green * 0x40 / 255, blue * 0xC0 / 255);
   struct Case {
     int mode, param;
   } const cases[] = {{BlendNone, 0}, {BlendAlpha, 128}};
   for (const Case& c : cases) {
     if (c.mode != BlendNone && g_screenColorFormat.ColorBitDepth == 8) continue;
     PaintBackground();
-    SetBlendMode(c.mode, c.param);
-    SetBrightness(0x8040C0);
+    SetBlendModeBody(c.mode, c.param);
+    SetBrightnessBody(0x8040C0);
     ASSERT_EQ(PutStringBody(12, 8, "Hello", text, 0), 0);
-    SetBrightness(0xFFFFFF);
-    SetBlendMode(BlendNone, 0);
+    SetBrightnessBody(0xFFFFFF);
+    SetBlendModeBody(BlendNone, 0);
     const SurfacePixels after = ReadSurface(g_display.back);
     const blit_reference::SourceRule rule{
         &g_screenColorFormat, c.mode, c.param, 0xFFFFFF, false, true, 0, false};

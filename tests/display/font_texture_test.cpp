@@ -17,7 +17,9 @@
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 #include "graphics/draw_settings.h"
+#include "graphics/draw_target.h"
 #include "graphics/font.h"
+#include "image/color_format.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -31,12 +33,12 @@ class FontTextureTest : public With3D<DisplayTest> {
   void SetUp() override {
     With3D::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   }
   void TearDown() override {
     for (int font : fonts_) RemoveFontHandle(font);
-    SetBlendMode(BlendNone, 0);
-    SetBrightness(0xFFFFFF);
+    SetBlendModeBody(BlendNone, 0);
+    SetBrightnessBody(0xFFFFFF);
     With3D::TearDown();
   }
 
@@ -45,7 +47,7 @@ class FontTextureTest : public With3D<DisplayTest> {
   int MakeFont(int type, int edgeSize, bool texture, int size = 20) {
     const int saved = g_graphSystem.settings.useTextures;
     g_graphSystem.settings.useTextures = texture ? 1 : 0;
-    const int font = CreateFontToHandle(nullptr, size, -1, type, -1, edgeSize, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, size, -1, type, -1, edgeSize, -1, -1);
     g_graphSystem.settings.useTextures = saved;
     if (font != -1) fonts_.push_back(font);
     return font;
@@ -54,7 +56,7 @@ class FontTextureTest : public With3D<DisplayTest> {
   // A patterned background over the area, the same for every drawing.
   static void PaintBackground() {
     ASSERT_TRUE(FillSurfacePixels(g_display.back, 0, 0, kAreaW, kAreaH, [](int x, int y) {
-      return MakeColor(40 + (x * 7) % 150, 30 + (y * 13) % 160, 90);
+      return MakeColorBody(40 + (x * 7) % 150, 30 + (y * 13) % 160, 90);
     }));
   }
   static SurfacePixels ReadBack() {
@@ -158,7 +160,7 @@ TEST_F(FontTextureTest, TheTextureCacheIsChosenOnlyWhereTheDeviceDrawsIt) {
     const GraphSystemState savedSystem = g_graphSystem;
     const int savedSystemMemory = g_display.systemMemoryScreen;
     c.change(&alphaSlot, &testSlot, deep);
-    const int font = CreateFontToHandle(nullptr, 16, -1, 2, -1, -1, -1, -1);
+    const int font = CreateFontToHandleBody(nullptr, 16, -1, 2, -1, -1, -1, -1);
     g_graphSystem = savedSystem;
     g_display.systemMemoryScreen = savedSystemMemory;
     alphaSlot = savedAlpha;
@@ -183,11 +185,11 @@ TEST_F(FontTextureTest, TheTextureCacheIsChosenOnlyWhereTheDeviceDrawsIt) {
 
 // A cache graph the device refuses leaves the font with a DIB cache, which draws as any other.
 TEST_F(FontTextureTest, ARefusedCacheGraphFallsBackToTheDibCache) {
-  const std::uint32_t text = MakeColor(250, 240, 60);
+  const std::uint32_t text = MakeColorBody(250, 240, 60);
   const int dib = MakeFont(2, -1, false);
   ASSERT_NE(dib, -1);
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(10, 10, "Fall back", text, dib, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, "Fall back", text, dib, 0, 0), 0);
   const SurfacePixels expected = ReadBack();
 
   const SurfaceFormatRequest smooth = FontCacheTextureRequest(2);
@@ -204,7 +206,7 @@ TEST_F(FontTextureTest, ARefusedCacheGraphFallsBackToTheDibCache) {
   EXPECT_EQ(data->cacheGraph, -1);
   ASSERT_NE(data->cacheDib, nullptr);
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(10, 10, "Fall back", text, font, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, "Fall back", text, font, 0, 0), 0);
   EXPECT_EQ(ReadBack().values, expected.values);
 }
 
@@ -347,8 +349,8 @@ TEST_F(FontTextureTest, StringsMatchTheDibCacheWithinTheAlphaResolution) {
       {"vertical", 0, -1, "Down", 1, BlendNone, 0, 0xFFFFFF, {0, 0, 640, 480}},
       {"vertical, edge, cut", 3, 1, "Abc", 1, BlendNone, 0, 0xFFFFFF, {0, 30, 640, 70}},
   };
-  const std::uint32_t text = MakeColor(250, 230, 40);
-  const std::uint32_t edgeColour = MakeColor(20, 40, 220);
+  const std::uint32_t text = MakeColorBody(250, 230, 40);
+  const std::uint32_t edgeColour = MakeColorBody(20, 40, 220);
   const int x = 20;
   const int y = 16;
   for (const Case& c : cases) {
@@ -359,19 +361,19 @@ TEST_F(FontTextureTest, StringsMatchTheDibCacheWithinTheAlphaResolution) {
       ASSERT_NE(font, -1);
       ASSERT_EQ(GetFontData(font)->textureCache, texture);
       PaintBackground();
-      ASSERT_EQ(SetDrawRegion(c.area.left, c.area.top, c.area.right, c.area.bottom), 0);
-      SetBlendMode(c.mode, c.param);
-      SetBrightness(c.brightness);
-      ASSERT_EQ(PutStringWithFont(x, y, c.text, text, font, edgeColour, c.vertical), 0);
+      ASSERT_EQ(SetDrawRegionBody(c.area.left, c.area.top, c.area.right, c.area.bottom), 0);
+      SetBlendModeBody(c.mode, c.param);
+      SetBrightnessBody(c.brightness);
+      ASSERT_EQ(PutStringWithFontBody(x, y, c.text, text, font, edgeColour, c.vertical), 0);
       // What the string changed of the drawing state is back as it was.
       EXPECT_EQ(g_drawState.blendMode, c.mode);
       EXPECT_EQ(g_drawState.blendParam, c.param);
       EXPECT_EQ(g_drawState.brightness, c.brightness);
       EXPECT_EQ(g_drawState.drawArea.right, std::min<LONG>(c.area.right, 640));
       EXPECT_EQ(g_drawState.drawArea.top, c.area.top);
-      SetBlendMode(BlendNone, 0);
-      SetBrightness(0xFFFFFF);
-      ASSERT_EQ(SetDrawRegion(0, 0, 640, 480), 0);
+      SetBlendModeBody(BlendNone, 0);
+      SetBrightnessBody(0xFFFFFF);
+      ASSERT_EQ(SetDrawRegionBody(0, 0, 640, 480), 0);
       drawn[texture] = ReadBack();
     }
     PaintBackground();
@@ -401,12 +403,12 @@ TEST_F(FontTextureTest, StringsMatchTheDibCacheWithinTheAlphaResolution) {
 // that earlier characters of the same string were drawn from; every character still shows its
 // own glyph.
 TEST_F(FontTextureTest, AStringLongerThanTheCacheDrawsEveryGlyph) {
-  const std::uint32_t text = MakeColor(255, 255, 255);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
   const char* const line = "ABCDEFGHIJ";
   const int dib = MakeFont(0, -1, false);
   ASSERT_NE(dib, -1);
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(10, 10, line, text, dib, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, line, text, dib, 0, 0), 0);
   const SurfacePixels expected = ReadBack();
 
   const int font = MakeFont(0, -1, true);
@@ -416,7 +418,7 @@ TEST_F(FontTextureTest, AStringLongerThanTheCacheDrawsEveryGlyph) {
   data->cellCount = 3;  // cells 0-2 of the same cache
   ASSERT_EQ(ClearFontCache(font), 0);
   PaintBackground();
-  ASSERT_EQ(PutStringWithFont(10, 10, line, text, font, 0, 0), 0);
+  ASSERT_EQ(PutStringWithFontBody(10, 10, line, text, font, 0, 0), 0);
   const SurfacePixels drawn = ReadBack();
   for (int py = 0; py < kAreaH; ++py)
     for (int px = 0; px < kAreaW; ++px)
@@ -427,7 +429,7 @@ TEST_F(FontTextureTest, AStringLongerThanTheCacheDrawsEveryGlyph) {
 // The default font's string on the 3D side, the way PutString asks for it.
 TEST_F(FontTextureTest, DrawString3DDrawsWithTheDefaultFont) {
   ASSERT_EQ(GetFontData(g_graphSystem.defaultFont)->textureCache, 1);
-  const std::uint32_t text = MakeColor(255, 255, 255);
+  const std::uint32_t text = MakeColorBody(255, 255, 255);
   PaintBackground();
   ASSERT_EQ(PutStringBody(10, 10, "Default", text, 0), 0);
   const SurfacePixels expected = ReadBack();

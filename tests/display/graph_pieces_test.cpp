@@ -40,7 +40,7 @@ class GraphPiecesTest : public With3D<DisplayTest> {
     return graph;
   }
   int Derive(int x, int y, int width, int height, int source) {
-    const int graph = DeriveGraph(x, y, width, height, source);
+    const int graph = DeriveGraphBody(x, y, width, height, source);
     if (graph != -1) graphs_.push_back(graph);
     return graph;
   }

@@ -106,13 +106,13 @@ TEST_F(ModiGraphTest, CoveredPixelsFollowTheBlendRules) {
     const SurfacePixels source = ReadSurface(data->surface);
     ScribbleBack(0, 0, kCheck, kCheck);
     const SurfacePixels before = ReadSurface(g_display.back);
-    ASSERT_EQ(SetDrawRegion(c.area.left, c.area.top, c.area.right, c.area.bottom), 0);
-    SetBlendMode(c.mode, c.param);
-    SetBrightness(c.brightness);
+    ASSERT_EQ(SetDrawRegionBody(c.area.left, c.area.top, c.area.right, c.area.bottom), 0);
+    SetBlendModeBody(c.mode, c.param);
+    SetBrightnessBody(c.brightness);
     ASSERT_EQ(Draw(*c.corners, graph, c.transparent), 0);
-    SetBlendMode(BlendNone, 0);
-    SetBrightness(0xFFFFFF);
-    ASSERT_EQ(SetDrawRegion(0, 0, 640, 480), 0);
+    SetBlendModeBody(BlendNone, 0);
+    SetBrightnessBody(0xFFFFFF);
+    ASSERT_EQ(SetDrawRegionBody(0, 0, 640, 480), 0);
     const SurfacePixels after = ReadSurface(g_display.back);
 
     const SourceRule rule{
@@ -158,11 +158,11 @@ TEST_F(ModiGraphTest, FloatCornersAreCutTowardZero) {
   const int graph = RandomGraph(9, 7, false);
   ASSERT_NE(graph, -1);
   const GraphData* record = GetGraphData(graph);
-  ASSERT_EQ(PutBox(0, 0, kCheck, kCheck, 0, 1), 0);
+  ASSERT_EQ(PutBoxBody(0, 0, kCheck, kCheck, 0, 1), 0);
   ASSERT_EQ(
       G_DDraw_DrawModiGraphF(-0.9f, 3.99f, 20.5f, 1.2f, 2.7f, 30.01f, 25.9f, 28.5f, record, 0), 0);
   const SurfacePixels fromFloats = ReadSurface(g_display.back);
-  ASSERT_EQ(PutBox(0, 0, kCheck, kCheck, 0, 1), 0);
+  ASSERT_EQ(PutBoxBody(0, 0, kCheck, kCheck, 0, 1), 0);
   ASSERT_EQ(Draw({{0, 3}, {20, 1}, {2, 30}, {25, 28}}, graph, 0), 0);
   const SurfacePixels fromInts = ReadSurface(g_display.back);
   // The fills leave the byte above the channels to the driver.

@@ -1,4 +1,4 @@
-# The movie the movie tests play, written next to display_tests at build time by GStreamer: an
+# The movie the movie tests play, written next to display_tests and pelto_tests at build time by GStreamer: an
 # AVI file of uncompressed 24-bit frames, 64 x 48 at 10 frames a second, five frames each of
 # red, green, blue and white. Uncompressed frames come back exactly; the AVI splitter of Wine's
 # DirectShow reads them through GStreamer's avidemux (gstreamer1.0-plugins-good).
@@ -21,3 +21,4 @@ add_custom_command(
   VERBATIM)
 add_custom_target(test_movie DEPENDS ${movie})
 add_dependencies(display_tests test_movie)
+add_dependencies(pelto_tests test_movie)

@@ -26,6 +26,8 @@
 #include "graphics/movie_rules.h"
 #include "pelto.h"
 #include "surface_pixels.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_target.h"
 #include "system/graphics_restore.h"
 #include "tracked_memory_mark.h"
 #include "wait_for.h"
@@ -58,7 +60,7 @@ class MovieTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
     mark_ = TrackedMemoryMark{};
   }
   void TearDown() override {
@@ -81,7 +83,7 @@ class MovieTest : public DisplayTest {
   // The colour the graph shows when drawn at the top left of the back screen: its first and
   // last pixels must agree.
   int Drawn(int graph) {
-    PutGraph(0, 0, graph, 0);
+    PutGraphBody(0, 0, graph, 0);
     FlushDrawing3D();
     const int first = BackPixelColour(0, 0);
     return BackPixelColour(63, 47) == first ? first : -1;
@@ -148,7 +150,7 @@ TYPED_TEST(MoviePlayback, FramesPlayInOrderAndTheLastStays) {
   const std::uint32_t copiedAt = movie->lastUpdateTime;
   const std::uint64_t stamp = movie->lastUpdateStamp;
   this->Drawn(graph);
-  if (GetTimeMs() - copiedAt < kMovieFrameIntervalMs && GetPresentCount() == stamp) {
+  if (GetTimeMs() - copiedAt < kMovieFrameIntervalMs && GetPresentCountBody() == stamp) {
     EXPECT_EQ(movie->lastUpdateTime, copiedAt);
   }
 
@@ -271,7 +273,7 @@ TYPED_TEST(MoviePlayback, ClosingAndRemovingReleaseTheMovie) {
   EXPECT_EQ(CountMovies(), 1);
   EXPECT_EQ(CloseMovieOfGraph(first), 0);  // nothing left to close
   EXPECT_EQ(UpdateMovieFrame(first), 0);
-  EXPECT_EQ(PutGraph(0, 0, first, 0), 0);  // the graph itself stays drawable
+  EXPECT_EQ(PutGraphBody(0, 0, first, 0), 0);  // the graph itself stays drawable
 
   this->Remove(second);
   EXPECT_EQ(GetMovieData(secondMovie), nullptr);
@@ -283,11 +285,11 @@ TYPED_TEST(MoviePlayback, ClosingAndRemovingReleaseTheMovie) {
 
 TEST_F(MovieTest, AFileThatIsNoPictureAndNoMovieIsRefused) {
   std::ofstream("noise.dat", std::ios::binary) << std::string(4000, '\x5A');
-  EXPECT_EQ(LoadGraphFromFile("noise.dat"), -1);
-  EXPECT_EQ(LoadGraphFromFile("missing.dat"), -1);
+  EXPECT_EQ(LoadGraphFromFileBody("noise.dat"), -1);
+  EXPECT_EQ(LoadGraphFromFileBody("missing.dat"), -1);
   // A damaged picture is not handed to DirectShow, which hangs on a cut PNG under Wine.
   std::ofstream("cut.png", std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-  EXPECT_EQ(LoadGraphFromFile("cut.png"), -1);
+  EXPECT_EQ(LoadGraphFromFileBody("cut.png"), -1);
   const std::vector<std::string> lines = ReadLogLines();
   EXPECT_TRUE(LinesInOrder(lines, {"右記のグラフィックファイルのロードに失敗しました：cut.png"}));
   EXPECT_FALSE(LinesInOrder(lines, {"ファイル:cut.png が開けませんでした"}));

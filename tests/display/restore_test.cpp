@@ -11,6 +11,9 @@
 #include "image_bytes.h"
 #include "pelto.h"
 #include "surface_pixels.h"
+#include "graphics/draw_dispatch.h"
+#include "graphics/draw_target.h"
+#include "image/color_format.h"
 #include "system/graphics_restore.h"
 
 namespace {
@@ -34,13 +37,13 @@ TEST_F(RestoreTest, TheDisplayIsRebuiltAroundTheGraphs) {
   const Bytes file = PlainBmp(6, 5, 200, 100, 50);
   std::ofstream("file.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  const int fromFile = LoadGraphFromFile("file.bmp");
+  const int fromFile = LoadGraphFromFileBody("file.bmp");
   const Bytes memory = PlainBmp(4, 4, 10, 20, 30);
   const int fromMemory =
-      CreateGraphFromBuffer(memory.data(), static_cast<int>(memory.size()), nullptr, 0, 1, 0);
+      CreateGraphFromBufferBody(memory.data(), static_cast<int>(memory.size()), nullptr, 0, 1, 0);
   ASSERT_NE(fromFile, -1);
   ASSERT_NE(fromMemory, -1);
-  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
   SetGraphRestoreCallback(nullptr);
 
   ASSERT_EQ(RestoreGraphics(), 0);
@@ -59,12 +62,12 @@ TEST_F(RestoreTest, TheDisplayIsRebuiltAroundTheGraphs) {
   ASSERT_NE(GraphSurfaceData(fromMemory)->surface, nullptr);
   const std::uint32_t colour = g_display.blitFormat.colorMask;
   EXPECT_EQ(ReadSurface(GraphSurfaceData(fromFile)->surface)(5, 4) & colour,
-            MakeColor(200, 100, 50) & colour);
+            MakeColorBody(200, 100, 50) & colour);
   EXPECT_EQ(GetGraphData(fromFile)->lost, 0);
   EXPECT_EQ(GetGraphData(fromMemory)->lost, 1);
   // And the rebuilt display draws.
-  ASSERT_EQ(PutGraph(0, 0, fromFile, 0), 0);
-  EXPECT_EQ(ReadSurface(g_display.back)(5, 4) & colour, MakeColor(200, 100, 50) & colour);
+  ASSERT_EQ(PutGraphBody(0, 0, fromFile, 0), 0);
+  EXPECT_EQ(ReadSurface(g_display.back)(5, 4) & colour, MakeColorBody(200, 100, 50) & colour);
   EXPECT_TRUE(LinesInOrder(
       ReadLogLines(),
       {"ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します",

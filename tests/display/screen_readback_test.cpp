@@ -63,7 +63,7 @@ bool VisitTexels(int graph, DWORD lockFlags, Visit visit) {
 
 GraphTexels ReadGraphTexels(int graph) {
   GraphTexels t;
-  QueryGraphSize(graph, &t.width, &t.height);
+  QueryGraphSizeBody(graph, &t.width, &t.height);
   t.values.assign(static_cast<std::size_t>(t.width * t.height), 0);
   t.formatIndex.assign(t.values.size(), -1);
   VisitTexels(graph, DDLOCK_READONLY,
@@ -202,7 +202,7 @@ TEST_P(ReadBackMethodTest, CopiesTheRectangleIntoThePiecesOrReportsWhyNot) {
     const int source = TextureGraph(c.width, c.height, c.kind);
     ASSERT_NE(source, -1);
     const int target =
-        c.derive[2] ? DeriveGraph(c.derive[0], c.derive[1], c.derive[2], c.derive[3], source)
+        c.derive[2] ? DeriveGraphBody(c.derive[0], c.derive[1], c.derive[2], c.derive[3], source)
                     : source;
     ASSERT_NE(target, -1);
     if (target != source) graphs_.push_back(target);

@@ -8,6 +8,8 @@
 #include "display_fixture.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_string.h"
+#include "graphics/draw_target.h"
+#include "image/color_format.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -55,7 +57,7 @@ class StringTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
     int width = 0;
     int height = 0;
     QueryScreenSize(&width, &height);
@@ -64,12 +66,12 @@ class StringTest : public DisplayTest {
     font_ = StringFont2D{0, 0, workSurface_, BlockFontDraw, nullptr};
     // A patterned background, so that keyed-out pixels show.
     ASSERT_TRUE(FillSurfacePixels(g_display.back, 0, 0, 100, 40, [](int x, int y) {
-      return MakeColor((x * 7) & 0xFF, (y * 13) & 0xFF, 90);
+      return MakeColorBody((x * 7) & 0xFF, (y * 13) & 0xFF, 90);
     }));
     before_ = ReadSurface(g_display.back);
   }
   void TearDown() override {
-    SetBlendMode(BlendNone, 0);
+    SetBlendModeBody(BlendNone, 0);
     DeleteSurface2D(workSurface_);
     DisplayTest::TearDown();
   }
@@ -93,22 +95,22 @@ class StringTest : public DisplayTest {
 };
 
 TEST_F(StringTest, PlainTextIsDrawnStraightIntoTheTarget) {
-  const std::uint32_t white = MakeColor(255, 255, 255);
+  const std::uint32_t white = MakeColorBody(255, 255, 255);
   ASSERT_EQ(DrawString2D(10, 20, "abc", white, 0, font_), 0);
   ExpectString(10, 20, 3, [&](std::uint32_t) { return white; });
 }
 
 TEST_F(StringTest, BlendedOrSmoothedTextGoesThroughTheWorkSurfaceWithItsBackgroundKeyedOut) {
   if (g_screenColorFormat.ColorBitDepth == 8) GTEST_SKIP() << "8-bit screens only copy";
-  const std::uint32_t text = MakeColor(250, 40, 120);
-  SetBlendMode(BlendAlpha, 128);
-  SetBrightness(0x808080);
+  const std::uint32_t text = MakeColorBody(250, 40, 120);
+  SetBlendModeBody(BlendAlpha, 128);
+  SetBrightnessBody(0x808080);
   const RECT area = g_drawState.drawArea;
   ASSERT_EQ(DrawString2D(12, 8, "abcd", text, 0, font_), 0);
   // The colour counts as brightened already: the brightness is white meanwhile, then back.
   EXPECT_EQ(g_drawState.brightness, 0x808080u);
   EXPECT_EQ(g_drawState.drawArea.right, area.right);
-  SetBrightness(0xFFFFFF);
+  SetBrightnessBody(0xFFFFFF);
   const blit_reference::SourceRule rule{
       &g_screenColorFormat, BlendAlpha, 128, 0xFFFFFF, false, true, 0, false};
   ExpectString(12, 8, 4, [&](std::uint32_t d) {
@@ -116,7 +118,7 @@ TEST_F(StringTest, BlendedOrSmoothedTextGoesThroughTheWorkSurfaceWithItsBackgrou
   });
 
   // Smoothed text with no blending is copied from the work surface, keyed.
-  SetBlendMode(BlendNone, 0);
+  SetBlendModeBody(BlendNone, 0);
   font_.antialiased = 1;
   before_ = ReadSurface(g_display.back);
   ASSERT_EQ(DrawString2D(3, 30, "xy", text, 0, font_), 0);
@@ -124,8 +126,8 @@ TEST_F(StringTest, BlendedOrSmoothedTextGoesThroughTheWorkSurfaceWithItsBackgrou
 }
 
 TEST_F(StringTest, TheDrawAreaCutsTheText) {
-  const std::uint32_t white = MakeColor(255, 255, 255);
-  ASSERT_EQ(SetDrawRegion(0, 0, 22, 40), 0);
+  const std::uint32_t white = MakeColorBody(255, 255, 255);
+  ASSERT_EQ(SetDrawRegionBody(0, 0, 22, 40), 0);
   ASSERT_EQ(DrawString2D(10, 5, "abcdef", white, 0, font_), 0);
   const SurfacePixels after = ReadSurface(g_display.back);
   const std::uint32_t colour = g_display.blitFormat.colorMask;

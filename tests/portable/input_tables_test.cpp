@@ -170,4 +170,37 @@ TEST_F(CharBufferTest, ControlKeysPutTheirCharacterWhileThereIsRoom) {
   EXPECT_EQ(g_charBuffer.writePosition, 1024);
 }
 
+// Taking reads in the order typed across the wrap of the ring, and leaves the buffer full no
+// longer; clearing forgets what is left but keeps what comes after.
+TEST_F(CharBufferTest, TakenCharactersComeInTheOrderTypedAcrossTheWrap) {
+  g_charBuffer.readPosition = 1023;
+  g_charBuffer.writePosition = 1023;
+  for (char c : std::string("abc")) EXPECT_EQ(PutChar(c), 0);
+  std::string taken;
+  for (int c; (c = TakeChar()) != 0;) taken += static_cast<char>(c);
+  EXPECT_EQ(taken, "abc");
+  EXPECT_EQ(g_charBuffer.readPosition, 1);
+  EXPECT_EQ(TakeChar(), 0);
+
+  g_charBuffer.readPosition = 0;
+  g_charBuffer.writePosition = 1024;
+  ASSERT_TRUE(CharBufferFull(g_charBuffer));
+  TakeChar();
+  EXPECT_EQ(PutChar('d'), 0);
+  EXPECT_EQ(ClearChars(), 0);
+  EXPECT_EQ(TakeChar(), 0);
+  EXPECT_EQ(PutChar('e'), 0);
+  EXPECT_EQ(TakeChar(), 'e');
+}
+
+TEST(PadButtonBits, EachHeldButtonSetsItsBit) {
+  unsigned char buttons[32] = {};
+  EXPECT_EQ(PadButtonBits(buttons), 0);
+  buttons[0] = 0x80;
+  buttons[3] = 0xFF;
+  buttons[5] = 0x7F;  // the top bit alone says held
+  buttons[31] = 0x80;
+  EXPECT_EQ(static_cast<unsigned int>(PadButtonBits(buttons)), 0x80000009u);
+}
+
 }  // namespace

@@ -32,13 +32,13 @@ void DrawFrame() {
   for (int i = 0; i < 8; ++i)
     PutBoxBody(i * 80, 0, i * 80 + 80, 480,
                MakeColorBody(i & 1 ? 255 : 30, i & 2 ? 200 : 10, i & 4 ? 160 : 90), 1);
-  SetBlendMode(BlendAlpha, 128);
+  SetBlendModeBody(BlendAlpha, 128);
   PutBoxBody(40, 40, 600, 120, MakeColorBody(250, 250, 250), 1);
-  SetBlendMode(BlendAdd, 200);
+  SetBlendModeBody(BlendAdd, 200);
   PutBoxBody(40, 160, 600, 240, MakeColorBody(0, 90, 200), 1);
-  SetBlendMode(BlendSub, 255);
+  SetBlendModeBody(BlendSub, 255);
   PutBoxBody(40, 280, 600, 360, MakeColorBody(60, 120, 30), 1);
-  SetBlendMode(BlendNone, 0);
+  SetBlendModeBody(BlendNone, 0);
   for (int i = 0; i < 40; ++i)
     PutBoxBody(100 + i * 10, 400, 105 + i * 10, 460, MakeColorBody(i * 6, 255 - i * 6, 128), 0);
 }

@@ -9,6 +9,7 @@
 #include "display_fixture.h"
 #include "graph_surface.h"
 #include "graphics/draw_settings.h"
+#include "graphics/draw_target.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
@@ -17,12 +18,12 @@ class DrawTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
     rng_.seed(7);
   }
   void TearDown() override {
-    SetBlendMode(BlendNone, 0);
-    SetBrightness(0xFFFFFF);
+    SetBlendModeBody(BlendNone, 0);
+    SetBrightnessBody(0xFFFFFF);
     DisplayTest::TearDown();
   }
 

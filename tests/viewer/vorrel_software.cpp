@@ -4,6 +4,6 @@
 #include "viewer.h"
 
 int main() {
-  SetUse3DDrawing(0);
+  SetUse3DDrawingBody(0);
   return VorrelMain();
 }

@@ -176,7 +176,7 @@ TEST_F(GraphLoadTest, TheRestoreReloadsFileGraphsAndSkipsGraphsFromMemory) {
   const Bytes other = Bmp24(6, 4, Other);
   const int fromFile = LoadGraphFromFileBody("pic.bmp");
   const int again = LoadGraphFromFileBody("pic.bmp");
-  const int derived = DeriveGraph(2, 1, 3, 2, fromFile);
+  const int derived = DeriveGraphBody(2, 1, 3, 2, fromFile);
   const int fromMemory =
       CreateGraphFromBufferBody(other.data(), static_cast<int>(other.size()), nullptr, 0, 1, 0);
   ASSERT_NE(derived, -1);

@@ -123,7 +123,7 @@ TEST_F(GraphStorageTest, TwoDimensionalGraphsBeyondTheirFieldsAreRefused) {
 TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
   const int datas = g_surfaceData.header.count;
   const int source = CreateGraph(40, 30, 1, 0);
-  const int derived = DeriveGraph(10, 5, 100, 100, source);
+  const int derived = DeriveGraphBody(10, 5, 100, 100, source);
   ASSERT_NE(derived, -1);
   const GraphData* record = GetGraphData(derived);
   // Clipped to the source's right and bottom edges.
@@ -134,7 +134,7 @@ TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
   EXPECT_EQ(DataOf(derived), DataOf(source));
   EXPECT_EQ(DataOf(source)->references, 2);
 
-  const int inner = DeriveGraph(3, 4, 5, 6, derived);
+  const int inner = DeriveGraphBody(3, 4, 5, 6, derived);
   ASSERT_NE(inner, -1);
   EXPECT_EQ(PieceOf(inner)->sourceX, 13);
   EXPECT_EQ(PieceOf(inner)->sourceY, 9);
@@ -144,7 +144,7 @@ TEST_F(GraphStorageTest, DerivedGraphsShareTheSourceSurfaceAtTheirOffset) {
   const struct {
     int x, y, width, height;
   } refused[] = {{40, 0, 1, 1}, {0, 30, 1, 1}, {-1, 0, 1, 1}, {0, 0, 0, 1}, {50, 0, 1, 1}};
-  for (const auto& r : refused) EXPECT_EQ(DeriveGraph(r.x, r.y, r.width, r.height, source), -1);
+  for (const auto& r : refused) EXPECT_EQ(DeriveGraphBody(r.x, r.y, r.width, r.height, source), -1);
   EXPECT_EQ(g_graphTable.header.count, 3);
 
   // The surface lives until the last graph showing it goes.
@@ -168,7 +168,7 @@ TEST_F(GraphStorageTest, WrittenPicturesReadBackInTheScreenFormat) {
       ASSERT_EQ(written(x, y), ScreenColor(Red(x, y), Green(x, y), Blue(x, y))) << x << "," << y;
 
   // A derived graph filled from (2, 3) of the picture writes into its part of the shared surface.
-  const int derived = DeriveGraph(4, 1, 3, 2, graph);
+  const int derived = DeriveGraphBody(4, 1, 3, 2, graph);
   const Picture other = MakePicture(8, 8);
   ASSERT_EQ(WriteImageToGraph(&other.image, nullptr, 2, 3, derived, 0), 0);
   EXPECT_EQ(GetGraphData(derived)->sourceX, 2);
@@ -254,7 +254,7 @@ TEST_F(GraphStorageTest, DrawTargetFollowsGraphsAndKeepsTheAreaForTheSameSize) {
   const RECT whole{0, 0, 32, 16};
   EXPECT_EQ(std::memcmp(&g_drawState.drawArea, &whole, sizeof whole), 0);
 
-  SetDrawRegion(2, 3, 10, 12);
+  SetDrawRegionBody(2, 3, 10, 12);
   ASSERT_EQ(SetDrawTargetBody(second), 0);
   const RECT kept{2, 3, 10, 12};
   EXPECT_EQ(std::memcmp(&g_drawState.drawArea, &kept, sizeof kept), 0);
@@ -284,7 +284,7 @@ TEST_F(GraphStorageTest, DrawRegionIsOrderedAndClampedToTheTarget) {
       {{300, 10, 400, 20}, {200, 10, 200, 20}, 1},
   };
   for (const auto& c : cases) {
-    SetDrawRegion(c.request.left, c.request.top, c.request.right, c.request.bottom);
+    SetDrawRegionBody(c.request.left, c.request.top, c.request.right, c.request.bottom);
     EXPECT_EQ(std::memcmp(&g_drawState.drawArea, &c.expected, sizeof(RECT)), 0)
         << c.request.left << "," << c.request.top << "," << c.request.right << ","
         << c.request.bottom;

@@ -65,13 +65,13 @@ TEST_F(GraphRecordTest, EveryOperationRefusesValuesThatAreNotLiveGraphs) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(GetGraphData(c.value), nullptr);
-    EXPECT_EQ(QueryGraphSize(c.value, &width, &height), -1);
+    EXPECT_EQ(QueryGraphSizeBody(c.value, &width, &height), -1);
     EXPECT_EQ(SetGraphDeletionFlag(c.value, &flag), -1);
     EXPECT_EQ(SetGraphFileName(c.value, "x.png"), -1);
     EXPECT_EQ(FillGraphColor(c.value, 1, 2, 3, 4), -1);
     EXPECT_EQ(WriteImageToGraph(&image, nullptr, 0, 0, c.value, 0), -1);
     EXPECT_EQ(WriteImageRectToGraph(&image, nullptr, &rect, 0, 0, c.value, 0), -1);
-    EXPECT_EQ(DeriveGraph(0, 0, 1, 1, c.value), -1);
+    EXPECT_EQ(DeriveGraphBody(0, 0, 1, 1, c.value), -1);
     EXPECT_EQ(SetDrawTargetBody(c.value), -1);
     EXPECT_EQ(RemoveGraph(c.value, 0), -1);
   }

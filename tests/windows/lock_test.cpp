@@ -103,17 +103,13 @@ TEST_F(LibraryLockTest, SixtyFifthWaiterRetriesUntilASlotFrees) {
 TEST_F(LibraryLockTest, EndSystemTearsTheLockDownAndTheNextCallMakesItAgain) {
   EXPECT_EQ(SetLogOutputFlag(1), 0);
   EXPECT_TRUE(LibraryLockExists());
-  EXPECT_EQ(EndSystem(), 0);
+  // Without a started system there is nothing to end: -1, and no shut-down is written, but the
+  // lock goes all the same.
+  EXPECT_EQ(EndSystem(), -1);
   EXPECT_FALSE(LibraryLockExists());
   EXPECT_EQ(SetLogOutputFlag(1), 0);
   EXPECT_TRUE(LibraryLockExists());
-
-  // The memory dump is the last thing shut-down writes.
-  const Lines lines = ReadLogLines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "T:Alloc memory dump");
-  EXPECT_EQ(lines.front(), "T:");
-  EXPECT_EQ(lines.back(), "T:");
+  EXPECT_EQ(ReadLogLines(), Lines{});
 }
 
 TEST_F(LibraryLockTest, ReleaseWithoutAHoldIsReported) {

@@ -20,6 +20,7 @@
 #include "core/memory.h"
 #include "frame_bytes.h"
 #include "log_fixture.h"
+#include "loopback_peers.h"
 #include "network/http_steps.h"
 #include "network/network.h"
 #include "network/network_state.h"
@@ -28,123 +29,21 @@
 
 namespace {
 
-const unsigned char kLoopback[4] = {127, 0, 0, 1};
-
-std::string Pattern(std::size_t size, int seed) {
-  std::string out(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    out[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
-  return out;
-}
-
-// Blocking socket helpers of the peers, each bounded by a 10-second receive time-out.
-bool SendAll(SOCKET s, const std::string& bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const int n = send(s, bytes.data() + at, static_cast<int>(bytes.size() - at), 0);
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool RecvExactly(SOCKET s, std::size_t size, std::string* out) {
-  out->resize(size);
-  std::size_t at = 0;
-  while (at < size) {
-    const int n = recv(s, out->data() + at, static_cast<int>(size - at), 0);
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool RecvFrame(SOCKET s, std::string* payload) {
-  std::string prefix;
-  if (!RecvExactly(s, 4, &prefix)) return false;
-  return RecvExactly(s, PrefixLength(prefix), payload);
-}
-
-// Room in the socket for a whole flood, so that it waits there for the client.
-void GiveRoomToSend(SOCKET s) {
-  const int room = 1 << 20;
-  setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&room), sizeof room);
-}
-
-// Reads until the peer closes (or the time-out).
-std::string RecvUntilClosed(SOCKET s) {
-  std::string out;
-  char buffer[4096];
-  int n;
-  while ((n = recv(s, buffer, sizeof buffer, 0)) > 0)
-    out.append(buffer, static_cast<std::size_t>(n));
-  return out;
-}
-
-// A peer on its own thread: listens on an ephemeral port of 127.0.0.1 and serves `connections`
-// connections one after another with the handler, each socket closed after it.
-class Peer {
- public:
-  Peer(int connections, std::function<void(SOCKET, int)> handler) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 8);
-    int length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, connections, handler] {
-      for (int i = 0; i < connections; ++i) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(listener_, &set);
-        timeval wait{10, 0};
-        if (select(0, &set, nullptr, nullptr, &wait) != 1) return;
-        SOCKET s = accept(listener_, nullptr, nullptr);
-        if (s == INVALID_SOCKET) return;
-        const DWORD timeout = 10000;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                   sizeof timeout);
-        handler(s, i);
-        closesocket(s);
-      }
-    });
-  }
-  ~Peer() {
-    Join();
-    closesocket(listener_);
-    WSACleanup();
-  }
-  void Join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  SOCKET listener_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 class NetWorkTest : public LogFileTest {
  protected:
   void SetUp() override {
     LogFileTest::SetUp();
     mark_ = TrackedMemoryMark{};
     ClearHttpRequests();
-    SetNetWorkPlainStream(0);
-    SetNetWorkAutoClose(0);
+    SetNetWorkPlainStreamBody(0);
+    SetNetWorkAutoCloseBody(0);
     ASSERT_EQ(StartNetWork(), 0);
   }
   void TearDown() override {
     DeleteAllHttpRequests();
     EndNetWork();
-    SetNetWorkPlainStream(0);
-    SetNetWorkAutoClose(0);
+    SetNetWorkPlainStreamBody(0);
+    SetNetWorkAutoCloseBody(0);
     mark_.ExpectReturned();
     LogFileTest::TearDown();
   }
@@ -160,16 +59,16 @@ class NetWorkTest : public LogFileTest {
   }
 
   int Connect(int port) {
-    const int handle = ConnectNetWork(kLoopback, port);
+    const int handle = ConnectNetWorkBody(kLoopback, port);
     EXPECT_NE(handle, -1);
-    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 1; }));
     return handle;
   }
 
   std::string Receive(int handle, int size, int peek = 0) {
     std::string out(static_cast<std::size_t>(size), '#');
-    const int result =
-        peek ? NetWorkRecvToPeek(handle, out.data(), size) : NetWorkRecv(handle, out.data(), size);
+    const int result = peek ? NetWorkRecvToPeekBody(handle, out.data(), size)
+                            : NetWorkRecvBody(handle, out.data(), size);
     EXPECT_EQ(result, 0);
     return out;
   }
@@ -192,23 +91,23 @@ TEST_F(NetWorkTest, FramedMessagesSentInPiecesArriveWholeAndPeekingRemovesNothin
     RecvUntilClosed(s);
   });
   const int handle = Connect(peer.port());
-  ASSERT_EQ(NetWorkSend(handle, "hello, peer", 11), 0);
-  ASSERT_EQ(NetWorkSend(handle, "", 0), 0);  // nothing queued: no message goes
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 11; }));
+  ASSERT_EQ(NetWorkSendBody(handle, "hello, peer", 11), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, "", 0), 0);  // nothing queued: no message goes
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 11; }));
   EXPECT_EQ(Receive(handle, 11, 1), "hello, peer");
-  EXPECT_EQ(GetNetWorkDataLength(handle), 11);
+  EXPECT_EQ(GetNetWorkDataLengthBody(handle), 11);
   // Asking for more than is stored fails and leaves the bytes.
   char more[12];
-  EXPECT_EQ(NetWorkRecv(handle, more, 12), -1);
-  EXPECT_EQ(NetWorkRecv(handle, more, -1), -1);
+  EXPECT_EQ(NetWorkRecvBody(handle, more, 12), -1);
+  EXPECT_EQ(NetWorkRecvBody(handle, more, -1), -1);
   EXPECT_EQ(Receive(handle, 6), "hello,");
-  EXPECT_EQ(GetNetWorkDataLength(handle), 5);
+  EXPECT_EQ(GetNetWorkDataLengthBody(handle), 5);
 
-  ASSERT_EQ(NetWorkSend(handle, "second", 6), 0);
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 11; }));
+  ASSERT_EQ(NetWorkSendBody(handle, "second", 6), 0);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 11; }));
   EXPECT_EQ(Receive(handle, 11), " peersecond");
-  EXPECT_EQ(CloseConnection(handle), 0);
-  EXPECT_EQ(CloseConnection(handle), -1);
+  EXPECT_EQ(CloseConnectionBody(handle), 0);
+  EXPECT_EQ(CloseConnectionBody(handle), -1);
 }
 
 TEST_F(NetWorkTest, RingsGrowAndWrapUnderLargeMessages) {
@@ -229,42 +128,42 @@ TEST_F(NetWorkTest, RingsGrowAndWrapUnderLargeMessages) {
   const int handle = Connect(peer.port());
   // A megabyte queued at once fills the socket's buffer; the rest goes out on FD_WRITE.
   const std::string big = Pattern(1 << 20, 9);
-  ASSERT_EQ(NetWorkSend(handle, big.data(), static_cast<int>(big.size())), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, big.data(), static_cast<int>(big.size())), 0);
   ASSERT_TRUE(PumpUntil([&] { return gotBig.load(); }));
   EXPECT_EQ(GetNetWorkSocket(handle)->send.ring.count, 0);
 
   const RingBuffer& ring = GetNetWorkSocket(handle)->receive.ring;
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 300000; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 300000; }));
   EXPECT_GE(ring.capacity, 300000);
   const int capacity = ring.capacity;
   std::string got = Receive(handle, 250000);
-  ASSERT_EQ(NetWorkSend(handle, "next", 4), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, "next", 4), 0);
   // 50000 bytes stay at the end of the storage; the next 200000 fill its tail and go on at its
   // start, without growing.
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 250000; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 250000; }));
   EXPECT_EQ(ring.capacity, capacity);
   EXPECT_LT(ring.end, ring.start);
   // The next message does not fit: the ring grows with its wrapped bytes in order.
-  ASSERT_EQ(NetWorkSend(handle, "next", 4), 0);
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 650000; }));
+  ASSERT_EQ(NetWorkSendBody(handle, "next", 4), 0);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 650000; }));
   EXPECT_GT(ring.capacity, capacity);
   got += Receive(handle, 650000);
-  ASSERT_EQ(NetWorkSend(handle, "done", 4), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, "done", 4), 0);
   EXPECT_TRUE(got == Pattern(sizes[0], 0) + Pattern(sizes[1], 1) + Pattern(sizes[2], 2));
-  CloseConnection(handle);
+  CloseConnectionBody(handle);
 }
 
 TEST_F(NetWorkTest, APeerThatClosesIsSeenAndWhatItSentStaysReadable) {
   Peer peer(1, [](SOCKET s, int) { SendAll(s, Frame("last words")); });
-  SetNetWorkAutoClose(1);
+  SetNetWorkAutoCloseBody(1);
   const int handle = Connect(peer.port());
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 0; }));
   EXPECT_EQ(GetNetWorkSocket(handle)->closedSeen, 1);
   EXPECT_EQ(Receive(handle, 10), "last words");
   // Once the close was reported, the next pump with the close flag frees the connection.
   PumpNetWorkMessages(1);
   EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
-  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+  EXPECT_EQ(GetNetWorkAcceptStateBody(handle), -1);
 }
 
 TEST_F(NetWorkTest, InvalidHandlesAreRefusedWithTheirCallsLines) {
@@ -275,14 +174,14 @@ TEST_F(NetWorkTest, InvalidHandlesAreRefusedWithTheirCallsLines) {
   char buffer[4];
   for (const int bad : handles) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(NetWorkRecv(bad, buffer, 4), -1);
-    EXPECT_EQ(NetWorkRecvToPeek(bad, buffer, 4), -1);
-    EXPECT_EQ(NetWorkSend(bad, "x", 1), -1);
+    EXPECT_EQ(NetWorkRecvBody(bad, buffer, 4), -1);
+    EXPECT_EQ(NetWorkRecvToPeekBody(bad, buffer, 4), -1);
+    EXPECT_EQ(NetWorkSendBody(bad, "x", 1), -1);
     EXPECT_EQ(RecvSocket(bad), -1);
     EXPECT_EQ(SendSocket(bad), -1);
-    EXPECT_EQ(GetNetWorkDataLength(bad), -1);
-    EXPECT_EQ(GetNetWorkAcceptState(bad), -1);
-    EXPECT_EQ(CloseConnection(bad), -1);
+    EXPECT_EQ(GetNetWorkDataLengthBody(bad), -1);
+    EXPECT_EQ(GetNetWorkAcceptStateBody(bad), -1);
+    EXPECT_EQ(CloseConnectionBody(bad), -1);
   }
   std::vector<std::string> expected;
   for (int i = 0; i < 4; ++i) {
@@ -291,7 +190,7 @@ TEST_F(NetWorkTest, InvalidHandlesAreRefusedWithTheirCallsLines) {
       expected.push_back(std::string("T:有効なネットワークハンドルではありません in ") + call);
   }
   EXPECT_EQ(ReadLogLines(), expected);
-  CloseConnection(handle);
+  CloseConnectionBody(handle);
 }
 
 TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
@@ -306,11 +205,11 @@ TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
   EXPECT_LE(g_tracker.blockCount, blocks + 1);  // the small ring at most, no 16 MB block
   EXPECT_LT(GetNetWorkSocket(handle)->receive.ring.capacity, 1 << 20);
   char buffer[4];
-  EXPECT_EQ(NetWorkRecv(handle, buffer, 4), -1);
-  EXPECT_EQ(NetWorkRecvToPeek(handle, buffer, 4), -1);
-  EXPECT_EQ(NetWorkSend(handle, "x", 1), -1);
-  EXPECT_EQ(GetNetWorkDataLength(handle), -1);
-  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+  EXPECT_EQ(NetWorkRecvBody(handle, buffer, 4), -1);
+  EXPECT_EQ(NetWorkRecvToPeekBody(handle, buffer, 4), -1);
+  EXPECT_EQ(NetWorkSendBody(handle, "x", 1), -1);
+  EXPECT_EQ(GetNetWorkDataLengthBody(handle), -1);
+  EXPECT_EQ(GetNetWorkAcceptStateBody(handle), -1);
   EXPECT_EQ(RecvSocket(handle), -1);
   EXPECT_EQ(SendSocket(handle), -1);
   const std::string broken = "このネットワークハンドルにはエラーが発生しています in ";
@@ -332,19 +231,20 @@ TEST_F(NetWorkTest, ALengthPastTheLimitBreaksTheConnection) {
 }
 
 TEST_F(NetWorkTest, MoreThanTheReceiveLimitPassesBetweenTwoConnectionsOfThisLibrary) {
-  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
-  const int client = Connect(GetListenNetWorkPort());
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int client = Connect(GetListenNetWorkPortBody());
   int server = -1;
-  ASSERT_TRUE(PumpUntil([&] { return (server = GetNewAcceptNetWork()) != -1; }));
+  ASSERT_TRUE(PumpUntil([&] { return (server = GetNewAcceptNetWorkBody()) != -1; }));
   // One send past the limit, and one queued behind it while the socket is full.
   const std::string data = Pattern(kNetWorkMaxQueuedBytes + 1000000, 4);
-  ASSERT_EQ(NetWorkSend(client, data.data(), static_cast<int>(data.size())), 0);
-  ASSERT_EQ(NetWorkSend(client, "tail", 4), 0);
+  ASSERT_EQ(NetWorkSendBody(client, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_EQ(NetWorkSendBody(client, "tail", 4), 0);
   // The receiver stores up to the limit; the rest waits in the socket until the reader takes some.
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(server) == kNetWorkMaxQueuedBytes; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return GetNetWorkDataLengthBody(server) == kNetWorkMaxQueuedBytes; }));
   std::string got = Receive(server, 3000000);
   const int rest = static_cast<int>(data.size()) + 4 - 3000000;
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(server) == rest; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(server) == rest; }));
   got += Receive(server, rest);
   EXPECT_TRUE(got == data + "tail");
   EXPECT_EQ(GetNetWorkSocket(server)->error, 0);
@@ -362,15 +262,15 @@ TEST_F(NetWorkTest, AQueueThatCannotGrowKeepsWhatEarlierSendsQueued) {
   });
   const int handle = Connect(peer.port());
   // The peer reads nothing yet, so most of the data stays queued.
-  ASSERT_EQ(NetWorkSend(handle, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, data.data(), static_cast<int>(data.size())), 0);
   ASSERT_GT(GetNetWorkSocket(handle)->send.ring.count, 0);
-  EXPECT_EQ(NetWorkSend(handle, data.data(), INT32_MAX - 100), -1);
+  EXPECT_EQ(NetWorkSendBody(handle, data.data(), INT32_MAX - 100), -1);
   go = true;
   ASSERT_TRUE(PumpUntil([&] {
     const NetWorkSocketData* record = GetNetWorkSocket(handle);
     return record->send.ring.count == 0 && record->send.remaining == 0;
   }));
-  CloseConnection(handle);
+  CloseConnectionBody(handle);
   peer.Join();
   EXPECT_TRUE(got == data);
 }
@@ -413,11 +313,11 @@ TEST_F(NetWorkTest, WhatWasQueuedStillGoesOutAfterCloseConnectionHasReturned) {
     RecvUntilClosed(s);
   });
   const int handle = Connect(peer.port());
-  ASSERT_EQ(NetWorkSend(handle, data.data(), static_cast<int>(data.size())), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, data.data(), static_cast<int>(data.size())), 0);
   ASSERT_GT(GetNetWorkSocket(handle)->send.ring.count, 0);
-  EXPECT_EQ(CloseConnection(handle), 0);
+  EXPECT_EQ(CloseConnectionBody(handle), 0);
   EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
-  EXPECT_EQ(CloseConnection(handle), -1);
+  EXPECT_EQ(CloseConnectionBody(handle), -1);
   go = true;
   ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
   peer.Join();
@@ -434,9 +334,9 @@ TEST_F(NetWorkTest, AFloodOfEmptyMessagesIsServedABoundedPartATurn) {
   EXPECT_EQ(RecvSocket(handle), 0);
   EXPECT_EQ(GetNetWorkSocket(handle)->receive.ring.count, 0);
   // ... and the socket's next read events bring the rest.
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 3; }));
   EXPECT_EQ(Receive(handle, 3), "end");
-  CloseConnection(handle);
+  CloseConnectionBody(handle);
 }
 
 TEST_F(NetWorkTest, NoEventOfAClosedSocketIsLeftForANewOneGivenItsValue) {
@@ -446,7 +346,7 @@ TEST_F(NetWorkTest, NoEventOfAClosedSocketIsLeftForANewOneGivenItsValue) {
   const SOCKET socket = GetNetWorkSocket(handle)->socket;
   // A turn that leaves bytes behind has the socket post another read event.
   EXPECT_EQ(RecvSocket(handle), 0);
-  EXPECT_EQ(CloseConnection(handle), 0);
+  EXPECT_EQ(CloseConnectionBody(handle), 0);
   Sleep(20);
   int stale = 0;
   MSG message;
@@ -456,8 +356,8 @@ TEST_F(NetWorkTest, NoEventOfAClosedSocketIsLeftForANewOneGivenItsValue) {
 }
 
 TEST_F(NetWorkTest, AcceptedConnectionsAreHandedOutAndAnswered) {
-  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
-  const int port = GetListenNetWorkPort();
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int port = GetListenNetWorkPortBody();
   ASSERT_GT(port, 0);
   std::string reply;
   std::thread client([&] {
@@ -475,60 +375,60 @@ TEST_F(NetWorkTest, AcceptedConnectionsAreHandedOutAndAnswered) {
     closesocket(s);
   });
   int handle = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWork()) != -1; }));
-  EXPECT_EQ(GetNewAcceptNetWork(), -1);
+  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWorkBody()) != -1; }));
+  EXPECT_EQ(GetNewAcceptNetWorkBody(), -1);
   if (handle != -1) {
-    EXPECT_EQ(GetNetWorkAcceptState(handle), 1);
+    EXPECT_EQ(GetNetWorkAcceptStateBody(handle), 1);
     EXPECT_EQ(GetNetWorkSocket(handle)->address.s_addr, htonl(INADDR_LOOPBACK));
-    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 4; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 4; }));
     EXPECT_EQ(Receive(handle, 4), "ping");
-    EXPECT_EQ(NetWorkSend(handle, "pong", 4), 0);
+    EXPECT_EQ(NetWorkSendBody(handle, "pong", 4), 0);
   }
   client.join();
   EXPECT_EQ(reply, "pong");
 }
 
 TEST_F(NetWorkTest, PlainConnectionsPassBytesAsTheyAre) {
-  SetNetWorkPlainStream(1);
+  SetNetWorkPlainStreamBody(1);
   Peer peer(1, [](SOCKET s, int) {
     std::string got;
     if (RecvExactly(s, 5, &got)) SendAll(s, got + "!");
     RecvUntilClosed(s);
   });
   const int handle = Connect(peer.port());
-  EXPECT_EQ(NetWorkSend(handle, "plain", 5), 5);
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLength(handle) == 1; }));
+  EXPECT_EQ(NetWorkSendBody(handle, "plain", 5), 5);
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkDataLengthBody(handle) == 1; }));
   char buffer[16] = {};
-  ASSERT_TRUE(PumpUntil([&] { return NetWorkRecvToPeek(handle, buffer, 6) == 6; }));
-  EXPECT_EQ(NetWorkRecv(handle, buffer, 16), 6);
+  ASSERT_TRUE(PumpUntil([&] { return NetWorkRecvToPeekBody(handle, buffer, 6) == 6; }));
+  EXPECT_EQ(NetWorkRecvBody(handle, buffer, 16), 6);
   EXPECT_EQ(std::string(buffer, 6), "plain!");
-  CloseConnection(handle);
+  CloseConnectionBody(handle);
 }
 
 TEST_F(NetWorkTest, PlainConnectionsCloseThemselvesWhenThePeerGoesIfAskedTo) {
-  SetNetWorkPlainStream(1);
-  SetNetWorkAutoClose(1);
+  SetNetWorkPlainStreamBody(1);
+  SetNetWorkAutoCloseBody(1);
   std::atomic<bool> go{false};
   Peer peer(1, [&](SOCKET, int) { WaitFor([&] { return go.load(); }); });
   const int handle = Connect(peer.port());
   go = true;
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptState(handle) == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 0; }));
   PumpNetWorkMessages(1);
   EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
 }
 
 TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
-  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
-  const int port = GetListenNetWorkPort();
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int port = GetListenNetWorkPortBody();
   // Half the table connects to the listener, the other half are the accepted ends.
   std::vector<int> clients;
   for (int i = 0; i < kNetWorkSocketCount / 2; ++i) {
-    clients.push_back(ConnectNetWork(kLoopback, port));
+    clients.push_back(ConnectNetWorkBody(kLoopback, port));
     ASSERT_NE(clients.back(), -1);
   }
   int accepted = 0;
   ASSERT_TRUE(PumpUntil([&] {
-    while (GetNewAcceptNetWork() != -1) ++accepted;
+    while (GetNewAcceptNetWorkBody() != -1) ++accepted;
     return accepted == kNetWorkSocketCount / 2;
   }));
   // One more connects while the table is full: it waits in the listener's queue.
@@ -542,17 +442,17 @@ TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
     PumpNetWorkMessages(0);
     Sleep(5);
   }
-  EXPECT_EQ(GetNewAcceptNetWork(), -1);
-  ASSERT_EQ(CloseConnection(clients[0]), 0);
+  EXPECT_EQ(GetNewAcceptNetWorkBody(), -1);
+  ASSERT_EQ(CloseConnectionBody(clients[0]), 0);
   int handle = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWork()) != -1; }));
+  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWorkBody()) != -1; }));
   closesocket(extra);
 }
 
 TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
   Peer peer(1, [](SOCKET s, int) { RecvUntilClosed(s); });
   const int handle = Connect(peer.port());
-  ASSERT_EQ(NetWorkSend(handle, "bye", 3), 0);
+  ASSERT_EQ(NetWorkSendBody(handle, "bye", 3), 0);
   EXPECT_EQ(EndNetWork(), 0);
   EXPECT_EQ(ReadLogLines(),
             (std::vector<std::string>{"T:ネットワーク関連の終了処理を行います ",
@@ -562,54 +462,9 @@ TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
   // Down already: nothing more to say, and every call fails at once.
   EXPECT_EQ(EndNetWork(), 0);
   EXPECT_EQ(ReadLogLines().size(), 2u);
-  EXPECT_EQ(GetNetWorkAcceptState(handle), -1);
+  EXPECT_EQ(GetNetWorkAcceptStateBody(handle), -1);
   EXPECT_EQ(PumpNetWorkMessages(1), -1);
 }
-
-// A small HTTP/1.0 server: each connection's request (head, and as many body bytes as its
-// Content-Length says) is kept, and the next canned response is sent; the connection is closed
-// after it unless the response is marked to be held open until the client closes.
-struct HttpExchange {
-  std::string response;
-  bool holdOpen = false;
-  int closeDelayMs = 0;  // a pause between the last byte and the close
-};
-
-class HttpServer {
- public:
-  explicit HttpServer(std::vector<HttpExchange> exchanges)
-      : exchanges_(std::move(exchanges)),
-        peer_(static_cast<int>(exchanges_.size()), [this](SOCKET s, int i) { Serve(s, i); }) {}
-  int port() const { return peer_.port(); }
-  std::vector<std::string> requests;
-  std::atomic<int> requestsRead{0};   // requests read whole, counted before the answer goes
-  std::atomic<int> responsesSent{0};  // responses handed to the socket whole
-
- private:
-  void Serve(SOCKET s, int i) {
-    std::string request;
-    char c;
-    while (request.find("\r\n\r\n") == std::string::npos &&
-           request.find("\n\n") == std::string::npos && recv(s, &c, 1, 0) == 1)
-      request += c;
-    const std::size_t at = request.find("Content-Length: ");
-    if (at != std::string::npos) {
-      std::string body;
-      RecvExactly(s, std::stoul(request.substr(at + 16)), &body);
-      request += body;
-    }
-    requests.push_back(request);
-    ++requestsRead;
-    GiveRoomToSend(s);
-    SendAll(s, exchanges_[i].response);
-    ++responsesSent;
-    if (exchanges_[i].holdOpen) RecvUntilClosed(s);
-    Sleep(static_cast<DWORD>(exchanges_[i].closeDelayMs));
-  }
-
-  std::vector<HttpExchange> exchanges_;
-  Peer peer_;
-};
 
 class HttpTest : public NetWorkTest {
  protected:
@@ -629,9 +484,9 @@ class HttpTest : public NetWorkTest {
   int Run(int request, int* detail = nullptr, int* contentLength = nullptr,
           int* received = nullptr) {
     EXPECT_NE(request, -1);
-    EXPECT_TRUE(
-        PumpUntil([&] { return GetHttpRequestResult(request, nullptr, nullptr, nullptr) != -1; }));
-    return GetHttpRequestResult(request, detail, contentLength, received);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return GetHttpRequestResultBody(request, nullptr, nullptr, nullptr) != -1; }));
+    return GetHttpRequestResultBody(request, detail, contentLength, received);
   }
 };
 
@@ -642,7 +497,7 @@ TEST_F(HttpTest, GetIntoMemoryAndIntoAFile) {
   HttpServer server({{response}, {response}});
   void* memory = reinterpret_cast<void*>(1);
   int detail = 0, length = 0, received = 0;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/data?x=1").c_str(), nullptr, &memory), &detail,
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/data?x=1").c_str(), nullptr, &memory), &detail,
                 &length, &received),
             0);
   EXPECT_EQ(detail, -1);
@@ -653,7 +508,7 @@ TEST_F(HttpTest, GetIntoMemoryAndIntoAFile) {
   FreeTracked(memory);
 
   const std::string file = (folder_ / "got.bin").string();
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/f").c_str(), file.c_str(), nullptr)), 0);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/f").c_str(), file.c_str(), nullptr)), 0);
   std::ifstream in(file, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == body);
 
@@ -670,7 +525,7 @@ TEST_F(HttpTest, NotFoundFailsWithDetailOneAndTheLogLine) {
   HttpServer server({{"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"}});
   void* memory = nullptr;
   int detail = 0;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/none").c_str(), nullptr, &memory), &detail), 2);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/none").c_str(), nullptr, &memory), &detail), 2);
   EXPECT_EQ(detail, 1);
   EXPECT_EQ(memory, nullptr);
   EXPECT_EQ(ReadLogLines(), std::vector<std::string>{"T:接続に失敗しました (戻り値:404)"});
@@ -682,8 +537,8 @@ TEST_F(HttpTest, WithoutContentLengthTheBodyRunsUntilTheServerCloses) {
       {{"HTTP/1.0 200 OK\r\n\r\n" + body}, {"HTTP/1.0 200 OK\nServer: x\n\n" + body}});
   const std::string file = (folder_ / "unknown.bin").string();
   int length = 0, received = 0;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr), nullptr, &length,
-                &received),
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), file.c_str(), nullptr), nullptr,
+                &length, &received),
             0);
   EXPECT_EQ(length, -1);
   EXPECT_EQ(received, 20000);
@@ -691,9 +546,9 @@ TEST_F(HttpTest, WithoutContentLengthTheBodyRunsUntilTheServerCloses) {
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == body);
 
   void* memory = nullptr;
-  EXPECT_EQ(
-      Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, nullptr, &received),
-      0);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, nullptr,
+                &received),
+            0);
   EXPECT_EQ(received, 20000);
   ExpectBodyAndFree(memory, body);
 }
@@ -709,8 +564,8 @@ TEST_F(HttpTest, BodiesOfUnknownLengthEndAtACloseThatComesAfterTheLastByte) {
     const std::string url = Url(server.port(), "/u");
     void* memory = nullptr;
     int received = 0;
-    const int request = post ? HttpPost(url.c_str(), "x=1", 3, nullptr, &memory)
-                             : HttpGet(url.c_str(), nullptr, &memory);
+    const int request = post ? HttpPostBody(url.c_str(), "x=1", 3, nullptr, &memory)
+                             : HttpGetBody(url.c_str(), nullptr, &memory);
     EXPECT_EQ(Run(request, nullptr, nullptr, &received), 0);
     EXPECT_EQ(received, 5000);
     ExpectBodyAndFree(memory, body);
@@ -721,23 +576,23 @@ TEST_F(HttpTest, ABodyThatKeepsComingIsReadABoundedPartAPass) {
   const std::string body = Pattern(400000, 6);
   HttpServer server({{"HTTP/1.0 200 OK\r\n\r\n" + body}});
   const std::string file = (folder_ / "flood.bin").string();
-  const int request = HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr);
+  const int request = HttpGetBody(Url(server.port(), "/").c_str(), file.c_str(), nullptr);
   ASSERT_NE(request, -1);
   ASSERT_TRUE(PumpUntil([&] { return server.requestsRead == 1; }));
   // The whole response waits in the sockets before the next pass reads any of it.
   ASSERT_TRUE(WaitFor([&] { return server.responsesSent == 1; }));
   int received = 0;
-  GetHttpRequestResult(request, nullptr, nullptr, &received);
+  GetHttpRequestResultBody(request, nullptr, nullptr, &received);
   int passes = 0;
-  while (GetHttpRequestResult(request, nullptr, nullptr, nullptr) == -1 && passes++ < 10000) {
+  while (GetHttpRequestResultBody(request, nullptr, nullptr, nullptr) == -1 && passes++ < 10000) {
     const int before = received;
     PumpNetWorkMessages(1);
     ProcessHttpRequests();
-    GetHttpRequestResult(request, nullptr, nullptr, &received);
+    GetHttpRequestResultBody(request, nullptr, nullptr, &received);
     ASSERT_LE(received - before, kHttpBodyBytesPerStep);
     Sleep(1);
   }
-  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, &received), 0);
+  EXPECT_EQ(GetHttpRequestResultBody(request, nullptr, nullptr, &received), 0);
   EXPECT_EQ(received, 400000);
   EXPECT_TRUE(FileBytes(file) == body);
 }
@@ -746,13 +601,13 @@ TEST_F(HttpTest, HeadStoresContentLengthAndPostSendsItsData) {
   HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n"},
                      {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
   int length = 0;
-  EXPECT_EQ(Run(HttpHead(Url(server.port(), "/h").c_str()), nullptr, &length), 0);
+  EXPECT_EQ(Run(HttpHeadBody(Url(server.port(), "/h").c_str()), nullptr, &length), 0);
   EXPECT_EQ(length, 1234);
 
   void* memory = nullptr;
   const std::string data = "name=value&x=\r\n";
-  EXPECT_EQ(Run(HttpPost(Url(server.port(), "/post").c_str(), data.data(),
-                         static_cast<int>(data.size()), nullptr, &memory)),
+  EXPECT_EQ(Run(HttpPostBody(Url(server.port(), "/post").c_str(), data.data(),
+                             static_cast<int>(data.size()), nullptr, &memory)),
             0);
   ASSERT_NE(memory, nullptr);
   EXPECT_EQ(std::string(static_cast<char*>(memory), 2), "ok");
@@ -791,11 +646,11 @@ TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
     SCOPED_TRACE(c.name);
     void* memory = reinterpret_cast<void*>(1);
     int detail = -9;
-    const int request = HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory);
+    const int request = HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &memory);
     EXPECT_EQ(Run(request, &detail), 2);
     EXPECT_EQ(detail, c.detail);
     EXPECT_EQ(memory, nullptr);
-    EXPECT_EQ(DeleteHttpRequest(request), 0);
+    EXPECT_EQ(DeleteHttpRequestBody(request), 0);
   }
   EXPECT_EQ(CountHttpRequests(), 0);
 }
@@ -806,7 +661,8 @@ TEST_F(HttpTest, OverLongHeaderLinesAreSkipped) {
       {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n" + longLine + "\r\nok"}});
   void* memory = nullptr;
   int length = 0;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, &length), 0);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, &length),
+            0);
   EXPECT_EQ(length, 2);
   ExpectBodyAndFree(memory, "ok");
 }
@@ -817,10 +673,10 @@ TEST_F(HttpTest, AFailedDownloadLeavesTheFileAsItWas) {
   const std::string file = (folder_ / "kept.bin").string();
   std::ofstream(file, std::ios::binary) << "old content";
   int detail = 0;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr), &detail), 2);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), file.c_str(), nullptr), &detail), 2);
   EXPECT_EQ(detail, 3);
   EXPECT_EQ(FileBytes(file), "old content");
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), file.c_str(), nullptr)), 0);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), file.c_str(), nullptr)), 0);
   EXPECT_EQ(FileBytes(file), "new");
   // Nothing else is left in the folder (the log aside).
   for (const auto& entry : std::filesystem::directory_iterator(folder_))
@@ -830,11 +686,11 @@ TEST_F(HttpTest, AFailedDownloadLeavesTheFileAsItWas) {
 
 TEST_F(HttpTest, BadRequestsAreRefusedAtOnce) {
   void* memory = nullptr;
-  EXPECT_EQ(HttpGet("http://127.0.0.1:80/a b", nullptr, &memory), -1);
-  EXPECT_EQ(HttpGet("ftp://127.0.0.1/", nullptr, &memory), -1);
-  EXPECT_EQ(HttpGet(("http://127.0.0.1/" + std::string(200, 'p')).c_str(), nullptr, &memory), -1);
-  EXPECT_EQ(HttpGet("http://127.0.0.1/", nullptr, nullptr), -1);
-  EXPECT_EQ(HttpPost("http://127.0.0.1/", nullptr, 5, nullptr, &memory), -1);
+  EXPECT_EQ(HttpGetBody("http://127.0.0.1:80/a b", nullptr, &memory), -1);
+  EXPECT_EQ(HttpGetBody("ftp://127.0.0.1/", nullptr, &memory), -1);
+  EXPECT_EQ(HttpGetBody(("http://127.0.0.1/" + std::string(200, 'p')).c_str(), nullptr, &memory),
+            -1);
+  EXPECT_EQ(HttpPostBody("http://127.0.0.1/", nullptr, 5, nullptr, &memory), -1);
   EXPECT_EQ(CountHttpRequests(), 0);
 }
 
@@ -845,7 +701,7 @@ TEST_F(HttpTest, HostNamesAreLookedUpWhileThePumpRuns) {
   HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
   void* memory = nullptr;
   const std::string named = "http://localhost:" + std::to_string(server.port()) + "/";
-  EXPECT_EQ(Run(HttpGet(named.c_str(), nullptr, &memory)), 0);
+  EXPECT_EQ(Run(HttpGetBody(named.c_str(), nullptr, &memory)), 0);
   ExpectBodyAndFree(memory, "ok");
 
   // A listener nobody accepts on: a connection shows as a readable socket.
@@ -859,9 +715,9 @@ TEST_F(HttpTest, HostNamesAreLookedUpWhileThePumpRuns) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   void* never = nullptr;
   const std::string deleted = "http://localhost:" + std::to_string(ntohs(address.sin_port)) + "/";
-  const int request = HttpGet(deleted.c_str(), nullptr, &never);
+  const int request = HttpGetBody(deleted.c_str(), nullptr, &never);
   ASSERT_NE(request, -1);
-  EXPECT_EQ(DeleteHttpRequest(request), 0);
+  EXPECT_EQ(DeleteHttpRequestBody(request), 0);
   for (int i = 0; i < 20; ++i) {
     PumpNetWorkMessages(1);
     Sleep(10);
@@ -879,19 +735,19 @@ TEST_F(HttpTest, DeleteAllFreesEveryRequestRunningOrDone) {
   HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"},
                      {"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\npart", true}});
   void* done = nullptr;
-  EXPECT_EQ(Run(HttpGet(Url(server.port(), "/").c_str(), nullptr, &done)), 0);
+  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &done)), 0);
   void* running = nullptr;
-  const int request = HttpGet(Url(server.port(), "/").c_str(), nullptr, &running);
+  const int request = HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &running);
   ASSERT_TRUE(PumpUntil([&] {
     int received = 0;
-    GetHttpRequestResult(request, nullptr, nullptr, &received);
+    GetHttpRequestResultBody(request, nullptr, nullptr, &received);
     return received == 4;
   }));
   ASSERT_NE(running, nullptr);
   EXPECT_EQ(CountHttpRequests(), 2);
   EXPECT_EQ(DeleteAllHttpRequests(), 0);
   EXPECT_EQ(CountHttpRequests(), 0);
-  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, nullptr), -2);
+  EXPECT_EQ(GetHttpRequestResultBody(request, nullptr, nullptr, nullptr), -2);
   // The unfinished body went back with its request; the finished one is the caller's.
   EXPECT_EQ(running, nullptr);
   ASSERT_NE(done, nullptr);

@@ -1,0 +1,152 @@
+// Sprites: a sheet cut into frames, a player moved with the arrow keys or a pad, thirty sprites in
+// each blend mode side by side with their names (BLEND_XOR, which draws on 16-bit screens alone,
+// and BLEND_SUB_HELPER, the 3D side's own, left out), one sprite turned and scaled every frame, a
+// movie in a corner and the frames per second. Escape ends it.
+//
+// It reads sheet.png and movie.avi from the current folder, where the build writes them. Each
+// place the player takes is written to the log as "player X Y".
+#include <math.h>
+#include <pelto.h>
+#include <stdio.h>
+
+enum {
+  kCell = 32,            // the sheet's cells
+  kPanelSprite = 16,     // the panels' sprites
+  kStep = 16,            // one move of the player
+  kRepeatDelayMs = 500,  // an arrow held this long moves on by itself
+  kRepeatMs = 120,
+  kPadThreshold = 500  // a stick pushed this far acts as an arrow
+};
+
+typedef struct {
+  const char* name;
+  int mode;
+  int parameter;
+} Panel;
+
+static const Panel kPanels[] = {
+    {"NONE", BLEND_NONE, 255}, {"ALPHA 128", BLEND_ALPHA, 128}, {"ADD", BLEND_ADD, 255},
+    {"SUB", BLEND_SUB, 255},   {"MUL", BLEND_MUL, 255},
+};
+enum { kPanelCount = sizeof kPanels / sizeof kPanels[0] };
+
+// An arrow (or the pad's stick that way): one step when it goes down, then steps while held.
+typedef struct {
+  int held;
+  int nextMs;
+} Repeat;
+
+static int Steps(Repeat* repeat, int down, int now) {
+  if (!down) {
+    repeat->held = 0;
+    return 0;
+  }
+  if (!repeat->held) {
+    repeat->held = 1;
+    repeat->nextMs = now + kRepeatDelayMs;
+    return 1;
+  }
+  if (now < repeat->nextMs) return 0;
+  repeat->nextMs += kRepeatMs;
+  return 1;
+}
+
+static void LogPlayer(int x, int y) {
+  char line[64];
+  snprintf(line, sizeof line, "player %d %d", x, y);
+  WriteLogLine(line);
+}
+
+// Thirty sprites of the panel's mode over its background, its name above.
+static void DrawPanel(int index, int sprite, int font) {
+  const int x = 8 + index * 126;
+  const int y = 300;
+  SetBlendMode(BLEND_NONE, 255);
+  PutBox(x, y, x + 96, y + 120, MakeColor(64, 128, 192), 1);
+  PutStringWithFont(x + 2, y - 22, kPanels[index].name, MakeColor(255, 255, 255), font, 0, 0);
+  SetBlendMode(kPanels[index].mode, kPanels[index].parameter);
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 5; ++column)
+      PutGraph(x + 4 + column * 18, y + 6 + row * 18, sprite, 0);
+  SetBlendMode(BLEND_NONE, 255);
+}
+
+int main(void) {
+  ChangeWindowMode(1);
+  SetWindowTitleText("Pelto sprites");
+  if (InitSystem() == -1) return 1;
+
+  SetTransparentColor(255, 0, 255);
+  const int sheet = LoadGraphFromFile("sheet.png");
+  int frames[8];
+  if (sheet == -1 || CutGraph(sheet, 4, 2, kCell, kCell, frames) == -1) {
+    EndSystem();
+    return 1;
+  }
+  const int panelSprite = DeriveGraph(0, 0, kPanelSprite, kPanelSprite, frames[7]);
+  const int movie = LoadGraphFromFile("movie.avi");
+  if (movie != -1) StartGraphMovie(movie);
+  const int font = CreateFontToHandle(NULL, 16, 6, FONT_SMOOTH, -1, -1);
+  const int bigFont = CreateFontToHandle(NULL, 20, 7, FONT_EDGE, -1, 1);
+
+  int playerX = 304;
+  int playerY = 150;
+  LogPlayer(playerX, playerY);
+  Repeat arrows[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+  double angle = 0.0;
+  int frameCount = 0;
+  int fps = 0;
+  int secondStart = GetClockMs();
+
+  SetDrawTarget(SCREEN_BACK);
+  while (ProcessMessage() == 0 && !CheckKeyDown(PELTO_KEY_ESCAPE)) {
+    const int now = GetClockMs();
+    int padX = 0, padY = 0;
+    if (GetPadCount() > 0) GetPadState(0, NULL, &padX, &padY);
+    const int down[4] = {CheckKeyDown(PELTO_KEY_LEFT) || padX < -kPadThreshold,
+                         CheckKeyDown(PELTO_KEY_RIGHT) || padX > kPadThreshold,
+                         CheckKeyDown(PELTO_KEY_UP) || padY < -kPadThreshold,
+                         CheckKeyDown(PELTO_KEY_DOWN) || padY > kPadThreshold};
+    const int dx[4] = {-kStep, kStep, 0, 0};
+    const int dy[4] = {0, 0, -kStep, kStep};
+    for (int i = 0; i < 4; ++i) {
+      const int steps = Steps(&arrows[i], down[i], now);
+      if (steps == 0) continue;
+      const int x = playerX + dx[i];
+      const int y = playerY + dy[i];
+      if (x < 0 || y < 32 || x > 640 - kCell || y > 260 - kCell) continue;
+      playerX = x;
+      playerY = y;
+      LogPlayer(playerX, playerY);
+    }
+
+    SetBlendMode(BLEND_NONE, 255);
+    PutBox(0, 0, 640, 480, MakeColor(24, 24, 40), 1);
+    PutGraph(playerX, playerY, frames[(now / 150) % 4], 1);
+    angle += 0.04;
+    PutTurnGraph(500.f, 150.f, 16.f, 16.f, 1.5 + 0.5 * sin(angle), angle, frames[4], 1);
+    if (movie != -1) {
+      if (GetGraphMovieState(movie) == 0) {
+        SeekGraphMovie(movie, 0);
+        StartGraphMovie(movie);
+      }
+      PutGraph(640 - 72, 8, movie, 0);
+    }
+    for (int i = 0; i < kPanelCount; ++i) DrawPanel(i, panelSprite, font);
+
+    ++frameCount;
+    if (now - secondStart >= 1000) {
+      fps = frameCount * 1000 / (now - secondStart);
+      frameCount = 0;
+      secondStart = now;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "%d fps", fps);
+    PutStringWithFont(8, 8, text, MakeColor(255, 255, 0), bigFont, MakeColor(0, 0, 0), 0);
+    PutStringWithFont(8, 440, "Arrow keys or a pad move the player. Escape ends.",
+                      MakeColor(200, 200, 200), font, 0, 0);
+    FlipScreen();
+  }
+  EndSystem();
+  return 0;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The sprites example end to end: each arrow pressed moves the player one step of 16 pixels (the
+# log says where it stands); the middle sprite of each blend-mode panel shows the colour its
+# mode's per-channel rule gives the sprite's colour over the panel's; Escape ends it with exit
+# code 0 and an empty memory dump last in its log.
+# Usage: sprites.sh BUILD_DIR
+build=$1
+source "$(dirname "$0")/../viewer/lib.sh"
+source "$(dirname "$0")/example_lib.sh"
+
+folder=$work/sprites
+mkdir -p "$folder"
+cp "$build/examples/sprites/sheet.png" "$build/examples/sprites/movie.avi" "$folder/"
+start sprites "$folder" "$build/examples/sprites/sprites.exe"
+use_display
+wait_for_log "$folder" "player 304 150"
+find_window "Pelto sprites"
+focus_client
+
+players() { log_text "$folder" | sed -n 's/.*player \([0-9]*\) \([0-9]*\)$/\1 \2/p'; }
+for step in "Right 320 150" "Right 336 150" "Down 336 166" "Left 320 166" "Up 320 150"; do
+  read -r key x y <<<"$step"
+  press_key "$key"
+  sleep 0.3
+  [ "$(players | tail -n 1)" = "$x $y" ] ||
+    fail "after $key the player stands at $(players | tail -n 1), not $x $y"
+done
+[ "$(players | wc -l)" = 6 ] || fail "the player moved $(($(players | wc -l) - 1)) times for 5 keys"
+echo "arrows: one step of 16 pixels each"
+
+# The sprite is (200, 100, 50), the panel (64, 128, 192); 8-bit channels of a 32-bit screen.
+client_origin
+shot "$work/shot.png"
+panel=0
+for expected in "200 100 50" "132 114 121" "255 227 241" "0 29 143" "50 50 37"; do
+  x=$((8 + panel * 126 + 4 + 2 * 18 + 8))
+  y=$((300 + 6 + 3 * 18 + 8))
+  check_pixel "$work/shot.png" "$x" "$y" "$expected" 3 "panel $panel"
+  panel=$((panel + 1))
+done
+echo "blend-mode panels: each as its rule says"
+
+press_key Escape
+wait_for_exit sprites "$folder" 30
+[ "$status" = 0 ] || fail "Escape ended the sprites example with exit code $status"
+expect_empty_dump "$folder"
+echo "Escape: exit code 0, an empty memory dump"

@@ -1,0 +1,682 @@
+// The public calls through their frame, the way a program calls them: the rule every call keeps
+// before start-up and after shut-down, handles of the wrong kind, and each family of calls on a
+// started system. The systems here start in window mode with the 2D side alone, so that the back
+// screen can be read back at once; they run one at a time on the 24-bit test screen
+// (tests/CMakeLists.txt).
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/window_state.h"
+#include "draw2d/display.h"
+#include "draw2d/graph_record.h"
+#include "graphics/font.h"
+#include "image/color_format.h"
+#include "log_fixture.h"
+#include "loopback_peers.h"
+#include "pelto.h"
+#include "surface_pixels.h"
+#include "tracked_memory_mark.h"
+#include "wait_for.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Call {
+  const char* name;
+  std::function<int()> run;
+};
+
+std::string TestMoviePath() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string file(path);
+  return file.substr(0, file.find_last_of("\\/") + 1) + "movie.avi";
+}
+
+// Every call that needs a running system, with arguments that would do something on one.
+std::vector<Call> RunningCalls() {
+  static int ints[4];
+  static unsigned char bytes[256];
+  static char text[64];
+  static const unsigned char loopback[4] = {127, 0, 0, 1};
+  return {
+      {"EndSystem", [] { return EndSystem(); }},
+      {"ProcessMessage", [] { return ProcessMessage(); }},
+      {"GetClockMs", [] { return GetClockMs(); }},
+      {"GetPresentCount", [] { return GetPresentCount(); }},
+      {"WaitVerticalBlank", [] { return WaitVerticalBlank(0); }},
+      {"WriteLogLine", [] { return WriteLogLine("line"); }},
+      {"SetOnScreenLogVisible", [] { return SetOnScreenLogVisible(1); }},
+      {"MakeColor", [] { return static_cast<int>(MakeColor(1, 2, 3)); }},
+      {"SetDrawTarget", [] { return SetDrawTarget(SCREEN_BACK); }},
+      {"GetDrawTarget", [] { return GetDrawTarget(); }},
+      {"SetBlendMode", [] { return SetBlendMode(BLEND_ALPHA, 128); }},
+      {"GetBlendMode", [] { return GetBlendMode(&ints[0], &ints[1]); }},
+      {"SetBrightness", [] { return SetBrightness(1, 2, 3); }},
+      {"GetBrightness", [] { return GetBrightness(&ints[0], &ints[1], &ints[2]); }},
+      {"SetDrawRegion", [] { return SetDrawRegion(0, 0, 10, 10); }},
+      {"GetDrawRegion", [] { return GetDrawRegion(&ints[0], &ints[1], &ints[2], &ints[3]); }},
+      {"SetTransparentColor", [] { return SetTransparentColor(1, 2, 3); }},
+      {"GetTransparentColor", [] { return GetTransparentColor(&ints[0], &ints[1], &ints[2]); }},
+      {"SetSampleMode", [] { return SetSampleMode(SAMPLE_BILINEAR); }},
+      {"GetSampleMode", [] { return GetSampleMode(); }},
+      {"SetBlendGraphSource", [] { return SetBlendGraphSource(-1, 0, 0); }},
+      {"GetBlendGraphSource", [] { return GetBlendGraphSource(&ints[0], &ints[1], &ints[2]); }},
+      {"ClearDrawTarget", [] { return ClearDrawTarget(); }},
+      {"FlipScreen", [] { return FlipScreen(); }},
+      {"PutGraph", [] { return PutGraph(0, 0, 0, 0); }},
+      {"PutExtendGraph", [] { return PutExtendGraph(0, 0, 1, 1, 0, 0); }},
+      {"PutExtendGraphF", [] { return PutExtendGraphF(0, 0, 1, 1, 0, 0); }},
+      {"PutModiGraph", [] { return PutModiGraph(0, 0, 1, 0, 0, 1, 1, 1, 0, 0); }},
+      {"PutModiGraphF", [] { return PutModiGraphF(0, 0, 1, 0, 0, 1, 1, 1, 0, 0); }},
+      {"PutTurnGraph", [] { return PutTurnGraph(0, 0, 0, 0, 1.0, 0.0, 0, 0); }},
+      {"PutLine", [] { return PutLine(0, 0, 5, 5, 1); }},
+      {"PutBox", [] { return PutBox(0, 0, 5, 5, 1, 1); }},
+      {"PutString", [] { return PutString(0, 0, "a", 1, 0); }},
+      {"PutFormatString", [] { return PutFormatString(0, 0, 1, "%d", 1); }},
+      {"LoadGraphFromFile", [] { return LoadGraphFromFile("none.png"); }},
+      {"CreateGraphFromBuffer", [] { return CreateGraphFromBuffer(text, 4, nullptr, 0, 1, 0); }},
+      {"CreateBlankGraph", [] { return CreateBlankGraph(8, 8, 0); }},
+      {"DeriveGraph", [] { return DeriveGraph(0, 0, 1, 1, 0); }},
+      {"CutGraph", [] { return CutGraph(0, 1, 1, 1, 1, ints); }},
+      {"QueryGraphSize", [] { return QueryGraphSize(SCREEN_BACK, &ints[0], &ints[1]); }},
+      {"CopyTargetToGraph", [] { return CopyTargetToGraph(0, 0, 1, 1, 0); }},
+      {"IsGraphHandle", [] { return IsGraphHandle(0); }},
+      {"DeleteGraph", [] { return DeleteGraph(0); }},
+      {"CreateFontToHandle", [] { return CreateFontToHandle(nullptr, 16, 4, 0, -1, -1); }},
+      {"DeleteFontHandle", [] { return DeleteFontHandle(0); }},
+      {"PutStringWithFont", [] { return PutStringWithFont(0, 0, "a", 1, 0, 0, 0); }},
+      {"MeasureStringWidth", [] { return MeasureStringWidth("a", -1); }},
+      {"QueryFontSize", [] { return QueryFontSize(-1); }},
+      {"SetMouseCursorVisible", [] { return SetMouseCursorVisible(1); }},
+      {"GetMousePos", [] { return GetMousePos(&ints[0], &ints[1]); }},
+      {"GetMouseButtons", [] { return GetMouseButtons(); }},
+      {"GetMouseWheel", [] { return GetMouseWheel(); }},
+      {"CheckKeyDown", [] { return CheckKeyDown(PELTO_KEY_ESCAPE); }},
+      {"GetKeyStates", [] { return GetKeyStates(bytes); }},
+      {"GetPadCount", [] { return GetPadCount(); }},
+      {"GetPadState", [] { return GetPadState(0, &ints[0], &ints[1], &ints[2]); }},
+      {"GetTypedChar", [] { return GetTypedChar(); }},
+      {"ClearTypedChars", [] { return ClearTypedChars(); }},
+      {"StartGraphMovie", [] { return StartGraphMovie(0); }},
+      {"HaltGraphMovie", [] { return HaltGraphMovie(0); }},
+      {"SeekGraphMovie", [] { return SeekGraphMovie(0, 0); }},
+      {"GetGraphMovieState", [] { return GetGraphMovieState(0); }},
+      {"GetGraphMoviePosition", [] { return GetGraphMoviePosition(0); }},
+      {"SetNetWorkPlainStream", [] { return SetNetWorkPlainStream(0); }},
+      {"SetNetWorkAutoClose", [] { return SetNetWorkAutoClose(0); }},
+      {"PreparationListenNetWork", [] { return PreparationListenNetWork(0, 1); }},
+      {"GetListenNetWorkPort", [] { return GetListenNetWorkPort(); }},
+      {"StopListenNetWork", [] { return StopListenNetWork(); }},
+      {"GetNewAcceptNetWork", [] { return GetNewAcceptNetWork(); }},
+      {"ConnectNetWork", [] { return ConnectNetWork(loopback, 9); }},
+      {"CloseConnection", [] { return CloseConnection(0); }},
+      {"NetWorkSend", [] { return NetWorkSend(0, text, 1); }},
+      {"NetWorkRecv", [] { return NetWorkRecv(0, text, 1); }},
+      {"NetWorkRecvToPeek", [] { return NetWorkRecvToPeek(0, text, 1); }},
+      {"GetNetWorkDataLength", [] { return GetNetWorkDataLength(0); }},
+      {"GetNetWorkAcceptState", [] { return GetNetWorkAcceptState(0); }},
+      {"GetNetWorkPeer", [] { return GetNetWorkPeer(0, bytes, &ints[0]); }},
+      {"HttpGet", [] { return HttpGet("http://127.0.0.1:9/", nullptr); }},
+      {"HttpPost", [] { return HttpPost("http://127.0.0.1:9/", text, 1, nullptr); }},
+      {"HttpHead", [] { return HttpHead("http://127.0.0.1:9/"); }},
+      {"GetHttpRequestResult", [] { return GetHttpRequestResult(0, nullptr, nullptr, nullptr); }},
+      {"GetHttpResponse", [] { return GetHttpResponse(0, text, sizeof text); }},
+      {"DeleteHttpRequest", [] { return DeleteHttpRequest(0); }},
+  };
+}
+
+class PublicCallTest : public LogFileTest {
+ protected:
+  void TearDown() override {
+    if (g_window.initialised) EndSystem();
+    // The settings the tests change are put back for the next start in this process.
+    SetUse3DDrawing(1);
+    SetWaitVerticalBlank(1);
+    SetWindowScale(1.0);
+    SetRunWhileInactive(0);
+    LogFileTest::TearDown();
+  }
+
+  // A started system in window mode, drawing with the 2D side into the back screen.
+  void Start() {
+    ChangeWindowMode(1);
+    SetUse3DDrawing(0);
+    ASSERT_EQ(InitSystem(), 0);
+    ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    ASSERT_EQ(ClearDrawTarget(), 0);
+  }
+
+  // The colour bits of a pixel of the back screen (a 32-bit screen may hold anything in the
+  // fourth byte).
+  static std::uint32_t BackPixel(int x, int y) {
+    std::uint32_t value = 0;
+    EXPECT_TRUE(ReadSurfacePixel(g_display.back, x, y, &value));
+    return value & ColorBits();
+  }
+  static std::uint32_t ColorBits() {
+    return g_screenColorFormat.RedBitMask | g_screenColorFormat.GreenBitMask |
+           g_screenColorFormat.BlueBitMask;
+  }
+
+  // A blank graph of one colour, made through its own draw target.
+  static int SolidGraph(int width, int height, unsigned int color) {
+    const int graph = CreateBlankGraph(width, height, 0);
+    EXPECT_NE(graph, -1);
+    EXPECT_EQ(SetDrawTarget(graph), 0);
+    EXPECT_EQ(PutBox(0, 0, width, height, color, 1), 0);
+    EXPECT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+    return graph;
+  }
+
+  static bool LogHas(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PublicCallTest, EveryCallOfARunningSystemIsRefusedBeforeStartAndAfterEnd) {
+  const std::vector<Call> calls = RunningCalls();
+  for (const Call& call : calls) EXPECT_EQ(call.run(), -1) << call.name << " before InitSystem";
+  Start();
+  const int graphs = g_graphTable.header.count;
+  EXPECT_EQ(EndSystem(), 0);
+  for (const Call& call : calls) EXPECT_EQ(call.run(), -1) << call.name << " after EndSystem";
+  // Nothing was made by the refused calls: the tables are as EndSystem left them.
+  EXPECT_EQ(g_graphTable.header.count, 0) << graphs;
+  EXPECT_EQ(g_window.mainWindow, nullptr);
+}
+
+TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
+  const std::vector<Call> settings = {
+      {"ChangeWindowMode", [] { return ChangeWindowMode(1); }},
+      {"SetWindowTitleText", [] { return SetWindowTitleText("kept"); }},
+      {"SetScreenMode", [] { return SetScreenMode(320, 240, 16); }},
+      {"SetWaitVerticalBlank", [] { return SetWaitVerticalBlank(0); }},
+      {"SetUse3DDrawing", [] { return SetUse3DDrawing(0); }},
+      {"SetWindowScale", [] { return SetWindowScale(2.0); }},
+      {"SetUseVideoMemoryScreen", [] { return SetUseVideoMemoryScreen(0); }},
+      {"SetLogOutputFlag", [] { return SetLogOutputFlag(1); }},
+      {"SetSecondInstanceAllowed", [] { return SetSecondInstanceAllowed(0); }},
+      {"SetRunWhileInactive", [] { return SetRunWhileInactive(1); }},
+  };
+  for (const Call& call : settings) EXPECT_EQ(call.run(), 0) << call.name;
+  // Values no setting takes are refused without changing anything.
+  EXPECT_EQ(SetScreenMode(320, 240, 24), -1);
+  EXPECT_EQ(SetScreenMode(0, 240, 16), -1);
+  EXPECT_EQ(SetWindowScale(0.0), -1);
+  EXPECT_EQ(SetWindowScale(std::nan("")), -1);
+
+  ASSERT_EQ(InitSystem(), 0);
+  int width = 0, height = 0;
+  EXPECT_EQ(QueryGraphSize(SCREEN_BACK, &width, &height), 0);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  RECT client{};
+  GetClientRect(g_window.mainWindow, &client);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
+  char title[32] = {};
+  GetWindowTextA(g_window.mainWindow, title, sizeof title);
+  EXPECT_STREQ(title, "kept");
+  EXPECT_EQ(g_display.waitVerticalBlank, 0);
+  EXPECT_EQ(g_display.systemMemoryScreen, 1);
+  EXPECT_EQ(g_graphSystem.drawing3D, 0);
+  // Inactive, the program goes on: the pump returns and drawing does not wait.
+  g_window.active = 0;
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(PutBox(0, 0, 4, 4, MakeColor(1, 2, 3), 1), 0);
+  g_window.active = 1;
+  // While running, 3D drawing can no longer be switched; the window's scale changes at once.
+  EXPECT_EQ(SetUse3DDrawing(1), -1);
+  EXPECT_EQ(SetWindowScale(1.0), 0);
+  GetClientRect(g_window.mainWindow, &client);
+  EXPECT_EQ(client.right, 320);
+}
+
+TEST_F(PublicCallTest, HandlesOfAnotherKindAreRefusedAndChangeNothing) {
+  Start();
+  const int graph = SolidGraph(4, 4, MakeColor(255, 0, 0));
+  const int font = CreateFontToHandle(nullptr, 18, 4, 0, -1, -1);
+  ASSERT_NE(font, -1);
+  int ints[4];
+  char bytes[8] = {};
+  unsigned char address[4];
+  // Each call is given a live handle of a kind it does not take.
+  const std::vector<Call> calls = {
+      {"SetDrawTarget", [&] { return SetDrawTarget(font); }},
+      {"SetBlendGraphSource", [&] { return SetBlendGraphSource(font, 0, 0); }},
+      {"PutGraph", [&] { return PutGraph(0, 0, font, 0); }},
+      {"PutExtendGraph", [&] { return PutExtendGraph(0, 0, 4, 4, font, 0); }},
+      {"PutExtendGraphF", [&] { return PutExtendGraphF(0, 0, 4, 4, font, 0); }},
+      {"PutModiGraph", [&] { return PutModiGraph(0, 0, 4, 0, 0, 4, 4, 4, font, 0); }},
+      {"PutModiGraphF", [&] { return PutModiGraphF(0, 0, 4, 0, 0, 4, 4, 4, font, 0); }},
+      {"PutTurnGraph", [&] { return PutTurnGraph(9, 9, 2, 2, 1.0, 1.0, font, 0); }},
+      {"DeriveGraph", [&] { return DeriveGraph(0, 0, 1, 1, font); }},
+      {"CutGraph", [&] { return CutGraph(font, 1, 1, 1, 1, ints); }},
+      {"QueryGraphSize", [&] { return QueryGraphSize(font, &ints[0], &ints[1]); }},
+      {"CopyTargetToGraph", [&] { return CopyTargetToGraph(0, 0, 2, 2, font); }},
+      {"DeleteGraph", [&] { return DeleteGraph(font); }},
+      {"DeleteFontHandle", [&] { return DeleteFontHandle(graph); }},
+      {"PutStringWithFont", [&] { return PutStringWithFont(0, 0, "a", 1, graph, 0, 0); }},
+      {"MeasureStringWidth", [&] { return MeasureStringWidth("a", graph); }},
+      {"QueryFontSize", [&] { return QueryFontSize(graph); }},
+      {"StartGraphMovie", [&] { return StartGraphMovie(graph); }},
+      {"HaltGraphMovie", [&] { return HaltGraphMovie(graph); }},
+      {"SeekGraphMovie", [&] { return SeekGraphMovie(graph, 0); }},
+      {"GetGraphMovieState", [&] { return GetGraphMovieState(graph); }},
+      {"GetGraphMoviePosition", [&] { return GetGraphMoviePosition(graph); }},
+      {"CloseConnection", [&] { return CloseConnection(graph); }},
+      {"NetWorkSend", [&] { return NetWorkSend(graph, bytes, 1); }},
+      {"NetWorkRecv", [&] { return NetWorkRecv(graph, bytes, 1); }},
+      {"NetWorkRecvToPeek", [&] { return NetWorkRecvToPeek(graph, bytes, 1); }},
+      {"GetNetWorkDataLength", [&] { return GetNetWorkDataLength(graph); }},
+      {"GetNetWorkAcceptState", [&] { return GetNetWorkAcceptState(graph); }},
+      {"GetNetWorkPeer", [&] { return GetNetWorkPeer(font, address, &ints[0]); }},
+      {"GetHttpResponse", [&] { return GetHttpResponse(graph, bytes, 1); }},
+      {"DeleteHttpRequest", [&] { return DeleteHttpRequest(font); }},
+  };
+  for (const Call& call : calls) EXPECT_EQ(call.run(), -1) << call.name;
+  EXPECT_EQ(GetHttpRequestResult(graph, nullptr, nullptr, nullptr), -2);
+  EXPECT_EQ(IsGraphHandle(font), 0);
+
+  // Both still work, and the drawing state is as it was.
+  EXPECT_EQ(IsGraphHandle(graph), 1);
+  EXPECT_EQ(QueryFontSize(font), 18);
+  EXPECT_EQ(GetDrawTarget(), SCREEN_BACK);
+  int blendGraph = 0;
+  EXPECT_EQ(GetBlendGraphSource(&blendGraph, nullptr, nullptr), 0);
+  EXPECT_EQ(blendGraph, -1);
+  EXPECT_EQ(BackPixel(0, 0), 0u);
+}
+
+TEST_F(PublicCallTest, DrawingStateIsSetAndReadBack) {
+  Start();
+  int a = 0, b = 0, c = 0, d = 0;
+  for (int mode = BLEND_NONE; mode <= BLEND_XOR; ++mode) {
+    EXPECT_EQ(SetBlendMode(mode, 300), 0) << mode;
+    EXPECT_EQ(GetBlendMode(&a, &b), 0);
+    EXPECT_EQ(a, mode);
+    EXPECT_EQ(b, 255);
+  }
+  for (int mode : {-1, 7}) EXPECT_EQ(SetBlendMode(mode, 1), -1) << mode;
+  EXPECT_EQ(GetBlendMode(&a, nullptr), 0);
+  EXPECT_EQ(a, BLEND_XOR);
+
+  EXPECT_EQ(SetBrightness(300, -5, 128), 0);
+  EXPECT_EQ(GetBrightness(&a, &b, &c), 0);
+  EXPECT_EQ(std::vector<int>({a, b, c}), std::vector<int>({255, 0, 128}));
+
+  EXPECT_EQ(SetTransparentColor(255, 0, 255), 0);
+  EXPECT_EQ(GetTransparentColor(&a, &b, &c), 0);
+  EXPECT_EQ(std::vector<int>({a, b, c}), std::vector<int>({255, 0, 255}));
+
+  struct RegionCase {
+    int x1, y1, x2, y2;
+    int left, top, right, bottom;
+  };
+  for (const RegionCase& r :
+       {RegionCase{10, 20, 50, 40, 10, 20, 50, 40}, RegionCase{50, 40, 10, 20, 10, 20, 50, 40},
+        RegionCase{-5, -5, 1000, 1000, 0, 0, 640, 480}}) {
+    EXPECT_EQ(SetDrawRegion(r.x1, r.y1, r.x2, r.y2), 0);
+    EXPECT_EQ(GetDrawRegion(&a, &b, &c, &d), 0);
+    EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({r.left, r.top, r.right, r.bottom}));
+  }
+
+  EXPECT_EQ(SetSampleMode(SAMPLE_BILINEAR), 0);
+  EXPECT_EQ(SetSampleMode(2), -1);
+  EXPECT_EQ(GetSampleMode(), SAMPLE_BILINEAR);
+
+  const int blend = SolidGraph(8, 8, MakeColor(255, 255, 255));
+  EXPECT_EQ(SetBlendGraphSource(blend, 300, 20), 0);
+  EXPECT_EQ(GetBlendGraphSource(&a, &b, &c), 0);
+  EXPECT_EQ(std::vector<int>({a, b, c}), std::vector<int>({blend, 255, 20}));
+  EXPECT_EQ(SetBlendGraphSource(-1, 0, 0), 0);
+  EXPECT_EQ(GetBlendGraphSource(&a, nullptr, nullptr), 0);
+  EXPECT_EQ(a, -1);
+}
+
+TEST_F(PublicCallTest, ScaledCorneredTurnedGraphsLinesAndClearsLandWhereTheySay) {
+  Start();
+  const unsigned int red = MakeColor(255, 0, 0);
+  const unsigned int green = MakeColor(0, 255, 0);
+  const int graph = SolidGraph(2, 2, red);
+  const int wide = SolidGraph(20, 10, red);
+  struct Probe {
+    int x, y;
+    bool drawn;
+  };
+  struct DrawCase {
+    const char* name;
+    std::function<int()> draw;
+    std::vector<Probe> probes;
+  };
+  const std::vector<DrawCase> cases = {
+      {"PutExtendGraph",
+       [&] { return PutExtendGraph(10, 10, 30, 30, graph, 0); },
+       {{10, 10, true}, {29, 29, true}, {30, 30, false}, {9, 10, false}}},
+      {"PutExtendGraphF",
+       [&] { return PutExtendGraphF(10.f, 10.f, 30.f, 30.f, graph, 0); },
+       {{10, 10, true}, {29, 29, true}, {30, 29, false}}},
+      {"PutModiGraph",
+       [&] { return PutModiGraph(40, 10, 60, 10, 40, 30, 60, 30, graph, 0); },
+       {{41, 11, true}, {58, 28, true}, {61, 20, false}, {50, 31, false}}},
+      {"PutModiGraphF",
+       [&] { return PutModiGraphF(40.f, 10.f, 60.f, 10.f, 40.f, 30.f, 60.f, 30.f, graph, 0); },
+       {{41, 11, true}, {58, 28, true}, {61, 20, false}}},
+      // 20 x 10 turned a quarter round about its centre: 10 wide and 20 high about (100, 100).
+      {"PutTurnGraph",
+       [&] { return PutTurnGraph(100.f, 100.f, 10.f, 5.f, 1.0, kPi / 2, wide, 0); },
+       {{100, 92, true},
+        {100, 108, true},
+        {97, 100, true},
+        {103, 100, true},
+        {100, 88, false},
+        {108, 100, false}}},
+      {"PutTurnGraph scaled",
+       [&] { return PutTurnGraph(100.f, 100.f, 10.f, 5.f, 2.0, 0.0, wide, 0); },
+       {{81, 91, true}, {118, 108, true}, {78, 100, false}, {100, 112, false}}},
+      {"PutLine",
+       [&] { return PutLine(10, 50, 30, 50, red); },
+       {{10, 50, true}, {29, 50, true}, {30, 50, false}, {20, 51, false}}},
+      {"PutBox",
+       [&] { return PutBox(10, 60, 20, 70, red, 0); },
+       {{10, 60, true}, {19, 69, true}, {15, 65, false}}},
+  };
+  for (const DrawCase& c : cases) {
+    ASSERT_EQ(ClearDrawTarget(), 0);
+    EXPECT_EQ(c.draw(), 0) << c.name;
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(BackPixel(p.x, p.y), p.drawn ? red & ColorBits() : 0u)
+          << c.name << " at " << p.x << "," << p.y;
+  }
+  // The clear takes the whole target, whatever was drawn and whatever the region.
+  EXPECT_EQ(PutBox(0, 0, 640, 480, green, 1), 0);
+  EXPECT_EQ(SetDrawRegion(0, 0, 10, 10), 0);
+  EXPECT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(BackPixel(5, 5), 0u);
+  EXPECT_EQ(BackPixel(600, 400), 0u);
+}
+
+TEST_F(PublicCallTest, SheetsAreCutIntoDerivedGraphsAndTargetsCopiedIntoGraphs) {
+  Start();
+  const unsigned int colors[8] = {MakeColor(255, 0, 0),     MakeColor(0, 255, 0),
+                                  MakeColor(0, 0, 255),     MakeColor(255, 255, 0),
+                                  MakeColor(255, 0, 255),   MakeColor(0, 255, 255),
+                                  MakeColor(255, 255, 255), MakeColor(128, 128, 128)};
+  const int sheet = CreateBlankGraph(32, 16, 0);
+  ASSERT_NE(sheet, -1);
+  ASSERT_EQ(SetDrawTarget(sheet), 0);
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(PutBox((i % 4) * 8, (i / 4) * 8, (i % 4) * 8 + 8, (i / 4) * 8 + 8, colors[i], 1), 0);
+  ASSERT_EQ(SetDrawTarget(SCREEN_BACK), 0);
+
+  int cells[8];
+  const int before = g_graphTable.header.count;
+  // A cell past the sheet's edge: none is made.
+  EXPECT_EQ(CutGraph(sheet, 5, 2, 8, 8, cells), -1);
+  EXPECT_EQ(CutGraph(sheet, 4, 3, 8, 8, cells), -1);
+  EXPECT_EQ(CutGraph(sheet, 0, 2, 8, 8, cells), -1);
+  EXPECT_EQ(CutGraph(sheet, 4, 2, 8, 8, nullptr), -1);
+  EXPECT_EQ(g_graphTable.header.count, before);
+
+  ASSERT_EQ(CutGraph(sheet, 4, 2, 8, 8, cells), 0);
+  for (int i = 0; i < 8; ++i) {
+    int width = 0, height = 0;
+    EXPECT_EQ(QueryGraphSize(cells[i], &width, &height), 0);
+    EXPECT_EQ(width * 100 + height, 808);
+    EXPECT_EQ(PutGraph(i * 10, 100, cells[i], 0), 0);
+    EXPECT_EQ(BackPixel(i * 10, 100), colors[i] & ColorBits()) << i;
+    EXPECT_EQ(BackPixel(i * 10 + 7, 107), colors[i] & ColorBits()) << i;
+    EXPECT_EQ(BackPixel(i * 10 + 8, 100), 0u) << i;
+  }
+  // A derived graph of its own, cut to the sheet; one with no pixel in it is refused.
+  const int corner = DeriveGraph(28, 12, 8, 8, sheet);
+  int width = 0, height = 0;
+  EXPECT_EQ(QueryGraphSize(corner, &width, &height), 0);
+  EXPECT_EQ(width * 100 + height, 404);
+  EXPECT_EQ(DeriveGraph(32, 0, 8, 8, sheet), -1);
+  // The cells keep their pixels when the sheet goes.
+  EXPECT_EQ(DeleteGraph(sheet), 0);
+  EXPECT_EQ(IsGraphHandle(sheet), 0);
+  EXPECT_EQ(DeleteGraph(sheet), -1);
+  ASSERT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(PutGraph(0, 0, cells[5], 0), 0);
+  EXPECT_EQ(BackPixel(3, 3), colors[5] & ColorBits());
+
+  // The back screen's rectangle into a graph, drawn again elsewhere.
+  EXPECT_EQ(PutBox(0, 0, 4, 4, colors[2], 1), 0);
+  const int copy = CreateBlankGraph(8, 8, 0);
+  EXPECT_EQ(CopyTargetToGraph(0, 0, 8, 8, copy), 0);
+  EXPECT_EQ(CopyTargetToGraph(0, 0, 9, 9, copy), -1);  // larger than the graph
+  EXPECT_EQ(PutGraph(200, 200, copy, 0), 0);
+  EXPECT_EQ(BackPixel(203, 203), colors[2] & ColorBits());
+  EXPECT_EQ(BackPixel(205, 205), colors[5] & ColorBits());
+  EXPECT_EQ(QueryGraphSize(SCREEN_BACK, &width, &height), 0);
+  EXPECT_EQ(width * 1000 + height, 640480);
+  EXPECT_EQ(CreateBlankGraph(0, 8, 0), -1);
+}
+
+TEST_F(PublicCallTest, FontsAreMadeMeasuredDrawnAndDeleted) {
+  Start();
+  EXPECT_EQ(QueryFontSize(-1), 16);
+  const int font = CreateFontToHandle(nullptr, 24, 5, FONT_EDGE, -1, 2);
+  ASSERT_NE(font, -1);
+  EXPECT_EQ(QueryFontSize(font), 24);
+  const int one = MeasureStringWidth("W", font);
+  EXPECT_GT(one, 0);
+  EXPECT_GT(MeasureStringWidth("WW", font), one);
+  EXPECT_GT(MeasureStringWidth("W", -1), 0);
+  EXPECT_EQ(MeasureStringWidth("", font), 0);
+  EXPECT_EQ(MeasureStringWidth(nullptr, font), -1);
+
+  const unsigned int white = MakeColor(255, 255, 255);
+  const auto inked = [](int left, int top, int right, int bottom) {
+    const SurfacePixels pixels = ReadSurface(g_display.back);
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) count += (pixels(x, y) & ColorBits()) != 0;
+    return count;
+  };
+  EXPECT_EQ(PutStringWithFont(100, 100, "WW", white, font, MakeColor(255, 0, 0), 0), 0);
+  EXPECT_GT(inked(100, 100, 100 + 2 * one + 4, 130), 0);
+  EXPECT_EQ(inked(0, 0, 99, 480), 0);
+  // Vertical text runs down from the point.
+  ASSERT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(PutStringWithFont(300, 100, "WW", white, font, 0, 1), 0);
+  EXPECT_GT(inked(296, 100 + one, 340, 100 + 2 * one), 0);
+
+  EXPECT_EQ(DeleteFontHandle(font), 0);
+  EXPECT_EQ(DeleteFontHandle(font), -1);
+  EXPECT_EQ(MeasureStringWidth("W", font), -1);
+  EXPECT_EQ(PutStringWithFont(0, 0, "W", white, font, 0, 0), -1);
+}
+
+TEST_F(PublicCallTest, KeysPadsTypedCharactersAndTheWheel) {
+  Start();
+  unsigned char keys[256];
+  std::memset(keys, 7, sizeof keys);
+  EXPECT_EQ(GetKeyStates(keys), 0);
+  for (int key = 0; key < 256; ++key) EXPECT_LE(keys[key], 1) << key;
+  EXPECT_EQ(GetKeyStates(nullptr), -1);
+
+  const int pads = GetPadCount();
+  EXPECT_GE(pads, 0);
+  EXPECT_EQ(GetPadState(pads, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(GetPadState(-1, nullptr, nullptr, nullptr), -1);
+
+  HWND window = g_window.mainWindow;
+  for (char c : std::string("hi")) PostMessageA(window, WM_CHAR, static_cast<WPARAM>(c), 0);
+  PostMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+  PostMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetTypedChar(), 'h');
+  EXPECT_EQ(GetTypedChar(), 'i');
+  EXPECT_EQ(GetTypedChar(), 0);
+  // Two whole notches, then the half notch waits for the other half.
+  EXPECT_EQ(GetMouseWheel(), 2);
+  EXPECT_EQ(GetMouseWheel(), 0);
+  PostMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+  PostMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-360)), 0);
+  PostMessageA(window, WM_CHAR, 'x', 0);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetMouseWheel(), -2);
+  EXPECT_EQ(ClearTypedChars(), 0);
+  EXPECT_EQ(GetTypedChar(), 0);
+}
+
+TEST_F(PublicCallTest, ClocksPresentsAndTheProgramsLogLines) {
+  Start();
+  const int start = GetClockMs();
+  EXPECT_GE(start, 0);
+  Sleep(30);
+  EXPECT_GE(GetClockMs() - start, 25);
+  const int presents = GetPresentCount();
+  EXPECT_EQ(FlipScreen(), 0);
+  EXPECT_EQ(GetPresentCount(), presents + 1);
+  EXPECT_EQ(WaitVerticalBlank(0), 0);
+
+  EXPECT_EQ(WriteLogLine("the program's own line"), 0);
+  EXPECT_EQ(WriteLogLine(nullptr), -1);
+  EXPECT_TRUE(LogHas(ReadLogLines(), "the program's own line"));
+  EXPECT_STREQ(g_onScreenLog.lines[g_onScreenLog.cursor - 1], "the program's own line");
+  EXPECT_EQ(SetOnScreenLogVisible(1), 0);
+  EXPECT_EQ(g_onScreenLog.visible, 1);
+  EXPECT_EQ(FlipScreen(), 0);
+  EXPECT_EQ(SetOnScreenLogVisible(0), 0);
+}
+
+TEST_F(PublicCallTest, MoviesPauseSeekAndPlayThroughTheirGraph) {
+  Start();
+  const int movie = LoadGraphFromFile(TestMoviePath().c_str());
+  ASSERT_NE(movie, -1);
+  EXPECT_EQ(GetGraphMovieState(movie), 0);
+  EXPECT_EQ(StartGraphMovie(movie), 0);
+  EXPECT_EQ(GetGraphMovieState(movie), 1);
+  // A movie moves on as its graph is drawn, frame after frame.
+  const auto play = [&](int milliseconds) {
+    const int start = GetClockMs();
+    while (GetClockMs() - start < milliseconds) {
+      EXPECT_EQ(PutGraph(0, 0, movie, 0), 0);
+      EXPECT_EQ(ProcessMessage(), 0);
+      Sleep(10);
+    }
+  };
+  play(500);
+  EXPECT_EQ(HaltGraphMovie(movie), 0);
+  EXPECT_EQ(GetGraphMovieState(movie), 0);
+  const int paused = GetGraphMoviePosition(movie);
+  EXPECT_GT(paused, 100);
+  play(200);
+  EXPECT_EQ(GetGraphMoviePosition(movie), paused);
+  EXPECT_EQ(SeekGraphMovie(movie, 1000), 0);
+  EXPECT_EQ(GetGraphMoviePosition(movie), 1000);
+  EXPECT_EQ(SeekGraphMovie(movie, -1), -1);
+  // Played again from the place sought, and on from there.
+  EXPECT_EQ(StartGraphMovie(movie), 0);
+  EXPECT_EQ(GetGraphMovieState(movie), 1);
+  play(400);
+  EXPECT_GT(GetGraphMoviePosition(movie), 1000);
+  EXPECT_LT(GetGraphMoviePosition(movie), 1800);
+  const int picture = CreateBlankGraph(4, 4, 0);
+  EXPECT_EQ(GetGraphMovieState(picture), -1);
+  EXPECT_EQ(DeleteGraph(movie), 0);
+  EXPECT_EQ(GetGraphMovieState(movie), -1);
+}
+
+TEST_F(PublicCallTest, ConnectionsOfThisLibraryTalkOverLoopback) {
+  Start();
+  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
+  const int port = GetListenNetWorkPort();
+  ASSERT_GT(port, 0);
+  const int client = ConnectNetWork(kLoopback, port);
+  ASSERT_NE(client, -1);
+  int server = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    ProcessMessage();
+    if (server == -1) server = GetNewAcceptNetWork();
+    return server != -1 && GetNetWorkAcceptState(client) == 1;
+  }));
+  EXPECT_EQ(NetWorkSend(client, "hello", 5), 0);
+  EXPECT_EQ(NetWorkSend(client, "x", -1), -1);
+  ASSERT_TRUE(WaitFor([&] {
+    ProcessMessage();
+    return GetNetWorkDataLength(server) == 5;
+  }));
+  char text[8] = {};
+  EXPECT_EQ(NetWorkRecvToPeek(server, text, 5), 0);
+  EXPECT_EQ(GetNetWorkDataLength(server), 5);
+  EXPECT_EQ(NetWorkRecv(server, text, 6), -1);  // more than is waiting
+  EXPECT_EQ(NetWorkRecv(server, text, 5), 0);
+  EXPECT_STREQ(text, "hello");
+  EXPECT_EQ(GetNetWorkDataLength(server), 0);
+
+  unsigned char address[4] = {};
+  int peerPort = 0;
+  EXPECT_EQ(GetNetWorkPeer(client, address, &peerPort), 0);
+  EXPECT_EQ(std::vector<int>(address, address + 4), std::vector<int>({127, 0, 0, 1}));
+  EXPECT_EQ(peerPort, port);
+  EXPECT_EQ(GetNetWorkPeer(server, nullptr, &peerPort), 0);
+  EXPECT_GT(peerPort, 0);
+
+  EXPECT_EQ(CloseConnection(client), 0);
+  EXPECT_EQ(GetNetWorkAcceptState(client), -1);
+  EXPECT_EQ(CloseConnection(client), -1);
+  EXPECT_EQ(StopListenNetWork(), 0);
+  EXPECT_EQ(GetListenNetWorkPort(), -1);
+}
+
+TEST_F(PublicCallTest, HttpRequestsKeepTheirBodyUntilDeleted) {
+  Start();
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\nhello world"},
+                     {"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"}});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+  const TrackedMemoryMark mark;
+  const auto finish = [](int request) {
+    EXPECT_NE(request, -1);
+    EXPECT_TRUE(WaitFor([&] {
+      ProcessMessage();
+      return GetHttpRequestResult(request, nullptr, nullptr, nullptr) != -1;
+    }));
+  };
+  const int request = HttpGet((url + "/hello").c_str(), nullptr);
+  finish(request);
+  int detail = 0, length = 0, received = 0;
+  EXPECT_EQ(GetHttpRequestResult(request, &detail, &length, &received), 0);
+  EXPECT_EQ(length, 11);
+  EXPECT_EQ(received, 11);
+  char text[16] = {};
+  EXPECT_EQ(GetHttpResponse(request, text, 5), 11);
+  EXPECT_STREQ(text, "hello");
+  EXPECT_EQ(GetHttpResponse(request, text, sizeof text), 11);
+  EXPECT_STREQ(text, "hello world");
+  EXPECT_EQ(GetHttpResponse(request, nullptr, 4), -1);
+  EXPECT_EQ(DeleteHttpRequest(request), 0);
+  EXPECT_EQ(DeleteHttpRequest(request), -1);
+  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, nullptr), -2);
+
+  const int missing = HttpGet((url + "/missing").c_str(), nullptr);
+  finish(missing);
+  EXPECT_EQ(GetHttpRequestResult(missing, &detail, nullptr, nullptr), 2);
+  EXPECT_EQ(detail, 1);
+  EXPECT_EQ(GetHttpResponse(missing, text, sizeof text), -1);
+  EXPECT_EQ(DeleteHttpRequest(missing), 0);
+  mark.ExpectReturned();
+
+  EXPECT_EQ(HttpGet("ftp://127.0.0.1/", nullptr), -1);
+  EXPECT_EQ(HttpGet(nullptr, nullptr), -1);
+  EXPECT_EQ(HttpPost((url + "/").c_str(), nullptr, 4, nullptr), -1);
+}
+
+}  // namespace
