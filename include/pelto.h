@@ -328,7 +328,7 @@ PELTO_API int DeriveGraph(int x, int y, int width, int height, int source);
 // would pass the source's edge.
 // e.g. CutGraph(sheet, 4, 2, 32, 32, frames);
 PELTO_API int CutGraph(int source, int countX, int countY, int width, int height, int* handles);
-// A graph's width and height.
+// A graph's width and height; SCREEN_BACK and SCREEN_FRONT give the screen's.
 // e.g. QueryGraphSize(player, &w, &h);
 PELTO_API int QueryGraphSize(int graph, int* width, int* height);
 // Copies the rectangle (x1, y1)-(x2, y2) of the draw target into a graph at its top-left corner.

@@ -72,6 +72,6 @@ extern GraphSystemState g_graphSystem;
 SurfaceFormatRequest GraphFormatRequest(const GraphData* graph);
 
 GraphData* GetGraphData(int handle);
-// The size of a graph, or of the screen for SCREEN_BACK and SCREEN_FRONT; -1 for an unknown
-// handle.
+// The size of a graph, or of the screen for SCREEN_BACK and SCREEN_FRONT, where the pointers are
+// given; -1 for an unknown handle.
 int QueryGraphSizeBody(int handle, int* width, int* height);
