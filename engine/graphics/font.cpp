@@ -336,7 +336,7 @@ int GetFontInfo(int handle, char* faceName, int* size, int* thickness) {
 }
 
 int QueryFontSizeBody(int handle) {
-  const FontData* font = GetFontData(FontOrDefault(handle));
+  const FontData* font = GetFontData(handle);
   return font ? font->size : -1;
 }
 

@@ -92,7 +92,6 @@ int IsFontHandle(int handle);
 int SetFontSpacing(int spacing, int handle);
 // faceName, when given, receives 256 bytes.
 int GetFontInfo(int handle, char* faceName, int* size, int* thickness);
-// A font's size; -1 names the default font.
 int QueryFontSizeBody(int handle);
 int SetFontDeletionFlag(int handle, std::int32_t* flag);
 int ClearFontCache(int handle);
@@ -108,7 +107,7 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
                         IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
                         const RECT* clip, int bitDepth, int transparent, int handle,
                         std::uint32_t edgeColor, int length, int vertical, SIZE* size);
-// The width of a string in a font (-1: the default font), or -1.
+// The width of a string in a font, or -1.
 int MeasureStringWidthBody(const char* text, int handle);
 int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
                           std::uint32_t edgeColor, int vertical);
@@ -125,7 +124,8 @@ int DrawOnScreenLog();
 // PutString, which draws with it.
 int PutStringBody(int x, int y, const char* text, unsigned int color, int secondColor);
 void SetDefaultFontSettings();
-// The handle, or the default font's (made when it has to be) for -1.
+// The handle, or the default font's (made when it has to be) for -1: the public calls that take
+// -1 for the default font resolve it with this before their body runs.
 int FontOrDefault(int handle);
 int RefreshDefaultFont();
 int SetDefaultFontSize(int size, int thickness);

@@ -98,5 +98,5 @@ int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, i
 int MeasureStringWidthBody(const char* text, int handle) {
   if (!text) return -1;
   return FontCacheStringDraw(0, 0, 0, text, 0, nullptr, nullptr, 0, nullptr, QueryScreenBitDepth(),
-                             0, FontOrDefault(handle), 0, -1, 0, nullptr);
+                             0, handle, 0, -1, 0, nullptr);
 }

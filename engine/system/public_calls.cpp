@@ -91,6 +91,12 @@ int CreateFontPublic(const char* faceName, int size, int thickness, int fontType
   return CreateFontToHandleBody(faceName, size, thickness, fontType, charSet, edgeSize, -1, -1);
 }
 
+// -1 names the default font.
+int MeasureWithFont(const char* text, int font) {
+  return MeasureStringWidthBody(text, FontOrDefault(font));
+}
+int FontSize(int font) { return QueryFontSizeBody(FontOrDefault(font)); }
+
 int HttpGetToRequest(const char* url, const char* fileName) {
   return HttpGetBody(url, fileName, nullptr);
 }
@@ -238,9 +244,9 @@ int PutStringWithFont(int x, int y, const char* text, unsigned int color, int fo
   return Running<PutStringWithFontBody>(x, y, text, color, font, edgeColor, vertical);
 }
 int MeasureStringWidth(const char* text, int font) {
-  return Running<MeasureStringWidthBody>(text, font);
+  return Running<MeasureWithFont>(text, font);
 }
-int QueryFontSize(int font) { return Running<QueryFontSizeBody>(font); }
+int QueryFontSize(int font) { return Running<FontSize>(font); }
 
 // Input.
 int SetMouseCursorVisible(int visible) { return Running<SetMouseCursorVisibleBody>(visible); }
