@@ -436,11 +436,11 @@ PELTO_API int PreparationListenNetWork(int port, int localOnly);
 // e.g. int port = GetListenNetWorkPort();
 PELTO_API int GetListenNetWorkPort(void);
 // Stops listening; the connections accepted stay.
-// e.g. StopListenNetWork();
-PELTO_API int StopListenNetWork(void);
+// e.g. StopListening();
+PELTO_API int StopListening(void);
 // The oldest accepted connection not yet handed out, or -1.
-// e.g. int peer = GetNewAcceptNetWork();
-PELTO_API int GetNewAcceptNetWork(void);
+// e.g. int peer = TakeNewConnection();
+PELTO_API int TakeNewConnection(void);
 // Starts a connection to an IPv4 address (four numbers, most significant first) and port; it is
 // connected once GetNetWorkAcceptState says 1. The connection's handle, or -1.
 // e.g. unsigned char local[4] = {127, 0, 0, 1}; int link = ConnectNetWork(local, 9850);

@@ -38,9 +38,9 @@ int SetNetWorkAutoCloseBody(int flag);
 // on, or -1 when not listening.
 int PreparationListenNetWorkBody(int port, int localOnly);
 int GetListenNetWorkPortBody();
-int StopListenNetWorkBody();
+int StopListeningBody();
 // The oldest accepted connection not yet handed out, or -1.
-int GetNewAcceptNetWorkBody();
+int TakeNewConnectionBody();
 // Starts a connection to an IPv4 address (4 bytes, most significant first) and port; it is
 // connected once GetNetWorkAcceptState says 1. The handle, or -1.
 int ConnectNetWorkBody(const unsigned char address[4], int port);

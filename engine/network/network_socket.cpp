@@ -149,7 +149,7 @@ int SetNetWorkAutoCloseBody(int flag) {
 
 int PreparationListenNetWorkBody(int port, int localOnly) {
   if (port < 0 || port > 65535 || StartNetWork() == -1) return -1;
-  StopListenNetWorkBody();
+  StopListeningBody();
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET)
     return WriteNetworkLog("socketの作成に失敗しました in PreparationListenNetWork");
@@ -184,7 +184,7 @@ int GetListenNetWorkPortBody() {
   return ntohs(address.sin_port);
 }
 
-int StopListenNetWorkBody() {
+int StopListeningBody() {
   if (!g_netWork.ready || g_netWork.listenSocket == INVALID_SOCKET) return -1;
   WSAAsyncSelect(g_netWork.listenSocket, g_netWork.window, 0, 0);
   closesocket(g_netWork.listenSocket);
@@ -222,7 +222,7 @@ int AcceptNetWork() {
   return 1;
 }
 
-int GetNewAcceptNetWorkBody() {
+int TakeNewConnectionBody() {
   if (!g_netWork.ready) return -1;
   for (NetWorkSocketData& record : g_netWorkSockets) {
     if (record.inUse && record.acceptedNew && !record.closing) {
@@ -363,7 +363,7 @@ int EndNetWork() {
   if (!g_netWork.ready) return 0;
   WriteLog("ネットワーク関連の終了処理を行います \n");
   // Listening stops first, so that no connection is accepted into a record closed already.
-  StopListenNetWorkBody();
+  StopListeningBody();
   // What is still queued goes out for kEndFlushMs at the most, for all connections together.
   const DWORD start = GetTimeMs();
   for (bool left = true; left && GetTimeMs() - start < kEndFlushMs;) {

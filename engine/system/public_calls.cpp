@@ -278,8 +278,8 @@ int PreparationListenNetWork(int port, int localOnly) {
   return Running<PreparationListenNetWorkBody>(port, localOnly);
 }
 int GetListenNetWorkPort() { return Running<GetListenNetWorkPortBody>(); }
-int StopListenNetWork() { return Running<StopListenNetWorkBody>(); }
-int GetNewAcceptNetWork() { return Running<GetNewAcceptNetWorkBody>(); }
+int StopListening() { return Running<StopListeningBody>(); }
+int TakeNewConnection() { return Running<TakeNewConnectionBody>(); }
 int ConnectNetWork(const unsigned char address[4], int port) {
   return Running<ConnectNetWorkBody>(address, port);
 }

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     // Joining: the listener takes the other copy as it comes; the other copy tries until it is in.
     if (connection == -1) {
       if (listening) {
-        connection = GetNewAcceptNetWork();
+        connection = TakeNewConnection();
       } else if (now - lastTry >= kRetryMs) {
         connection = ConnectNetWork(loopback, port);
         lastTry = now;

@@ -234,7 +234,7 @@ TEST_F(NetWorkTest, MoreThanTheReceiveLimitPassesBetweenTwoConnectionsOfThisLibr
   ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
   const int client = Connect(GetListenNetWorkPortBody());
   int server = -1;
-  ASSERT_TRUE(PumpUntil([&] { return (server = GetNewAcceptNetWorkBody()) != -1; }));
+  ASSERT_TRUE(PumpUntil([&] { return (server = TakeNewConnectionBody()) != -1; }));
   // One send past the limit, and one queued behind it while the socket is full.
   const std::string data = Pattern(kNetWorkMaxQueuedBytes + 1000000, 4);
   ASSERT_EQ(NetWorkSendBody(client, data.data(), static_cast<int>(data.size())), 0);
@@ -375,8 +375,8 @@ TEST_F(NetWorkTest, AcceptedConnectionsAreHandedOutAndAnswered) {
     closesocket(s);
   });
   int handle = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWorkBody()) != -1; }));
-  EXPECT_EQ(GetNewAcceptNetWorkBody(), -1);
+  EXPECT_TRUE(PumpUntil([&] { return (handle = TakeNewConnectionBody()) != -1; }));
+  EXPECT_EQ(TakeNewConnectionBody(), -1);
   if (handle != -1) {
     EXPECT_EQ(GetNetWorkAcceptStateBody(handle), 1);
     EXPECT_EQ(GetNetWorkSocket(handle)->address.s_addr, htonl(INADDR_LOOPBACK));
@@ -428,7 +428,7 @@ TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
   }
   int accepted = 0;
   ASSERT_TRUE(PumpUntil([&] {
-    while (GetNewAcceptNetWorkBody() != -1) ++accepted;
+    while (TakeNewConnectionBody() != -1) ++accepted;
     return accepted == kNetWorkSocketCount / 2;
   }));
   // One more connects while the table is full: it waits in the listener's queue.
@@ -442,10 +442,10 @@ TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
     PumpNetWorkMessages(0);
     Sleep(5);
   }
-  EXPECT_EQ(GetNewAcceptNetWorkBody(), -1);
+  EXPECT_EQ(TakeNewConnectionBody(), -1);
   ASSERT_EQ(CloseConnectionBody(clients[0]), 0);
   int handle = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (handle = GetNewAcceptNetWorkBody()) != -1; }));
+  EXPECT_TRUE(PumpUntil([&] { return (handle = TakeNewConnectionBody()) != -1; }));
   closesocket(extra);
 }
 

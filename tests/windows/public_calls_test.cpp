@@ -117,8 +117,8 @@ std::vector<Call> RunningCalls() {
       {"SetNetWorkAutoClose", [] { return SetNetWorkAutoClose(0); }},
       {"PreparationListenNetWork", [] { return PreparationListenNetWork(0, 1); }},
       {"GetListenNetWorkPort", [] { return GetListenNetWorkPort(); }},
-      {"StopListenNetWork", [] { return StopListenNetWork(); }},
-      {"GetNewAcceptNetWork", [] { return GetNewAcceptNetWork(); }},
+      {"StopListening", [] { return StopListening(); }},
+      {"TakeNewConnection", [] { return TakeNewConnection(); }},
       {"ConnectNetWork", [] { return ConnectNetWork(loopback, 9); }},
       {"CloseConnection", [] { return CloseConnection(0); }},
       {"NetWorkSend", [] { return NetWorkSend(0, text, 1); }},
@@ -605,7 +605,7 @@ TEST_F(PublicCallTest, ConnectionsOfThisLibraryTalkOverLoopback) {
   int server = -1;
   ASSERT_TRUE(WaitFor([&] {
     ProcessMessage();
-    if (server == -1) server = GetNewAcceptNetWork();
+    if (server == -1) server = TakeNewConnection();
     return server != -1 && GetNetWorkAcceptState(client) == 1;
   }));
   EXPECT_EQ(NetWorkSend(client, "hello", 5), 0);
@@ -633,7 +633,7 @@ TEST_F(PublicCallTest, ConnectionsOfThisLibraryTalkOverLoopback) {
   EXPECT_EQ(CloseConnection(client), 0);
   EXPECT_EQ(GetNetWorkAcceptState(client), -1);
   EXPECT_EQ(CloseConnection(client), -1);
-  EXPECT_EQ(StopListenNetWork(), 0);
+  EXPECT_EQ(StopListening(), 0);
   EXPECT_EQ(GetListenNetWorkPort(), -1);
 }
 
