@@ -23,13 +23,21 @@ bool BlendGraphRefuses(const GraphData* record) {
   return !blend || blend->width < record->width || blend->height < record->height;
 }
 
+// The first steps of every graph drawing: the record of a graph the blend graph lets through, once
+// the application is active; null for an unknown or refused graph.
+const GraphData* DrawableGraph(int graph) {
+  const GraphData* record = GetGraphData(graph);
+  if (!record || BlendGraphRefuses(record)) return nullptr;
+  g_systemHooks.waitWhileInactive();
+  return record;
+}
+
 }  // namespace
 
 int PutGraphBody(int x, int y, int graph, int transparent) {
   if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
+  const GraphData* record = DrawableGraph(graph);
+  if (!record) return -1;
   if (record->movie != -1 && DrawMovieFrameFirst(graph, 1.0, x, y)) return -1;
   return record->storage->draw(x, y, record, transparent);
 }
@@ -38,9 +46,8 @@ namespace {
 
 int DrawScaled(float x1, float y1, float x2, float y2, int graph, int transparent, int integer) {
   if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
+  const GraphData* record = DrawableGraph(graph);
+  if (!record) return -1;
   if (record->movie != -1) {
     const double scale = record->width ? static_cast<double>(x2 - x1) / record->width : 0.0;
     if (DrawMovieFrameFirst(graph, scale, static_cast<int>(x1), static_cast<int>(y1))) return -1;
@@ -50,9 +57,8 @@ int DrawScaled(float x1, float y1, float x2, float y2, int graph, int transparen
 
 int DrawCorners(const float (&corners)[8], int graph, int transparent, int integer) {
   if (g_drawState.drawAreaEmpty) return 0;
-  const GraphData* record = GetGraphData(graph);
-  if (!record || BlendGraphRefuses(record)) return -1;
-  g_systemHooks.waitWhileInactive();
+  const GraphData* record = DrawableGraph(graph);
+  if (!record) return -1;
   if (record->movie != -1) UpdateMovieFrame(graph);
   return record->storage->drawCorners(corners, record, transparent, integer);
 }
