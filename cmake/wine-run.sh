@@ -7,7 +7,10 @@
 # depth, with a prefix and server of its own ($root/wine-DEPTH). wine-stop.sh ends them all.
 # Programs on a virtual display also get a silent audio device: a PulseAudio null sink kept for
 # the tree, which runs in real time and needs no hardware. PELTO_NO_AUDIO=1 runs a program with
-# no audio device at all.
+# no audio device at all. PELTO_RECORD=FILE runs it on a sink of its own (so that no other
+# program's sound comes in) and records what the sink mixed, from its monitor, into FILE as raw
+# 16-bit stereo at 44100 Hz while the program runs; the program finds the file's Windows name
+# in PELTO_RECORDING and may read it as it grows.
 set -eEuo pipefail
 
 # Every way out before the program runs says what failed, in the test's own output: a launcher
@@ -83,6 +86,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The sink's socket lives under a short folder in /tmp: a socket path may not be long.
+audio=audio
+[ -n "${PELTO_RECORD:-}" ] && audio=audio-recorded
 start_silent_audio() {
   local run
   run=$(mktemp -d /tmp/pelto-audio.XXXXXX)
@@ -90,11 +95,11 @@ start_silent_audio() {
     --use-pid-file=no --disable-shm=yes -L module-null-sink \
     -L "module-native-protocol-unix auth-anonymous=1" -L module-always-sink \
     >"$run/log" 2>&1 </dev/null 9>&- &
-  write_file "$state/audio.pid" $!
-  write_file "$state/audio.dir" "$run"
+  write_file "$state/$audio.pid" $!
+  write_file "$state/$audio.dir" "$run"
   for _ in $(seq 100); do
     [ -S "$run/pulse/native" ] && return 0
-    running "$state/audio.pid" || break
+    running "$state/$audio.pid" || break
     sleep 0.05
   done
   # The program still runs, without sound: only the sound and movie tests need the device.
@@ -104,11 +109,11 @@ if [ "${PELTO_NO_AUDIO:-0}" = 1 ]; then
   # Wine tries PulseAudio first and then ALSA, which finds no sound card here.
   export PULSE_SERVER=unix:/nonexistent
 elif [ "$virtual_display" = 1 ] && command -v pulseaudio >/dev/null; then
-  if ! { [ -s "$state/audio.dir" ] && [ -S "$(cat "$state/audio.dir")/pulse/native" ] \
-         && running "$state/audio.pid"; }; then
+  if ! { [ -s "$state/$audio.dir" ] && [ -S "$(cat "$state/$audio.dir")/pulse/native" ] \
+         && running "$state/$audio.pid"; }; then
     start_silent_audio
   fi
-  audio_dir=$(cat "$state/audio.dir")
+  audio_dir=$(cat "$state/$audio.dir")
   export PULSE_SERVER=unix:$audio_dir/pulse/native
 fi
 
@@ -136,6 +141,23 @@ fi
 
 flock -u 9
 exec 9>&-
+
+# The recorder starts before the program and ends after it. Only what it recorded is in the file
+# when the program starts: parec's first bytes arrive within its latency.
+if [ -n "${PELTO_RECORD:-}" ]; then
+  [ -n "${PULSE_SERVER:-}" ] || { say "PELTO_RECORD needs the silent audio device"; exit 1; }
+  : >"$PELTO_RECORD"
+  parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    -d @DEFAULT_MONITOR@ >"$PELTO_RECORD" 2>"$PELTO_RECORD.log" </dev/null &
+  recorder=$!
+  trap 'kill "$recorder" 2>/dev/null; wait "$recorder" 2>/dev/null' EXIT
+  export PELTO_RECORDING="Z:$(printf '%s' "$(realpath "$PELTO_RECORD")" | tr / '\\')"
+  for _ in $(seq 100); do
+    [ -s "$PELTO_RECORD" ] && break
+    kill -0 "$recorder" 2>/dev/null || { say "parec ended: $(cat "$PELTO_RECORD.log")"; exit 1; }
+    sleep 0.02
+  done
+fi
 # A process Wine starts on the program's behalf (the desktop process, for one) may outlive it
 # holding its output; when that output is a pipe, its reader would wait for the helper too. The
 # program then writes to a file, which is passed on once it has ended.
@@ -150,6 +172,12 @@ if [ -p /dev/stdout ]; then
     say "$program ended with status $status without printing anything"
   fi
   rm -f "$output"
+  exit "$status"
+fi
+# With a recorder running, this script stays to end it.
+if [ -n "${recorder:-}" ]; then
+  status=0
+  "$WINE" "$@" || status=$?
   exit "$status"
 fi
 exec "$WINE" "$@"

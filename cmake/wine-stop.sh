@@ -20,10 +20,11 @@ for state in "${states[@]}"; do
     kill "$(cat "$state/xvfb.pid")" 2>/dev/null
     rm -f "$state/xvfb.pid" "$state/display" "$state/display.n"
   fi
-  if [ -f "$state/audio.pid" ]; then
-    kill "$(cat "$state/audio.pid")" 2>/dev/null
-    rm -rf "$(cat "$state/audio.dir")"
-    rm -f "$state/audio.pid" "$state/audio.dir"
-  fi
+  for audio in "$state"/audio*.pid; do
+    [ -f "$audio" ] || continue
+    kill "$(cat "$audio")" 2>/dev/null
+    rm -rf "$(cat "${audio%.pid}.dir")"
+    rm -f "$audio" "${audio%.pid}.dir"
+  done
 done
 exit 0

@@ -177,6 +177,10 @@ PELTO_API int SetSecondInstanceAllowed(int flag);
 // drawing calls wait until the window is active again.
 // e.g. SetRunWhileInactive(1);
 PELTO_API int SetRunWhileInactive(int flag);
+// Sounds and music loaded from now on are heard while another program's window has the focus
+// (1); by default (0) they follow the system's rule and may go quiet then.
+// e.g. SetSoundGlobalFocus(1);
+PELTO_API int SetSoundGlobalFocus(int flag);
 
 // ---- Window, messages and time ----
 
@@ -417,6 +421,90 @@ PELTO_API int GetGraphMovieState(int graph);
 // place last sought.
 // e.g. int at = GetGraphMoviePosition(intro);
 PELTO_API int GetGraphMoviePosition(int graph);
+
+// ---- Sounds (short pieces, decoded whole into memory) ----
+//
+// WAV files (PCM of 8 or 16 bits, IMA ADPCM; mono or stereo) and Ogg Vorbis files (mono or
+// stereo), at 100 to 200000 samples a second. A file that cannot be played is refused with a
+// line in the log. Without a sound device every sound and music call returns -1.
+
+// Loads a sound from a file. The handle, or -1.
+// e.g. int jump = LoadSoundFromFile("jump.wav");
+PELTO_API int LoadSoundFromFile(const char* fileName);
+// Loads a sound from a file's bytes in memory; the bytes are copied and may be freed at once.
+// e.g. int coin = LoadSoundFromMemory(bytes, size);
+PELTO_API int LoadSoundFromMemory(const void* data, int size);
+// Plays the sound from its start, once (loop 0) or over and over (loop 1). A sound plays up to
+// four times at once; a fifth play takes over the one that started first.
+// e.g. StartSound(jump, 0);
+PELTO_API int StartSound(int sound, int loop);
+// Stops every play of the sound.
+// e.g. StopSound(engine);
+PELTO_API int StopSound(int sound);
+// 1 while the sound plays, 0 while it does not.
+// e.g. if (GetSoundState(jump) == 0) StartSound(jump, 0);
+PELTO_API int GetSoundState(int sound);
+// The sound's volume, 0 (silent) to 255 (as recorded, the default); its amplitude is scaled by
+// volume / 255. It holds for the plays going on and every later one.
+// e.g. SetSoundVolume(jump, 128);
+PELTO_API int SetSoundVolume(int sound, int volume);
+// The sound's balance, -255 (left only) to 255 (right only), 0 by default: the far side's
+// amplitude is scaled by (255 - |pan|) / 255.
+// e.g. SetSoundPan(jump, -128);
+PELTO_API int SetSoundPan(int sound, int pan);
+// The rate the sound plays at in samples a second, 100 to 100000, which changes its pitch and
+// speed; 0 goes back to the sound's own rate.
+// e.g. SetSoundFrequency(jump, 33075);
+PELTO_API int SetSoundFrequency(int sound, int frequency);
+// Deletes the sound; its handle is refused afterwards.
+// e.g. DeleteSound(jump);
+PELTO_API int DeleteSound(int sound);
+// Deletes every sound.
+// e.g. DeleteAllSounds();
+PELTO_API int DeleteAllSounds(void);
+
+// ---- Music (long pieces, streamed from their file) ----
+//
+// The same formats as sounds, read a little at a time while they play. One music plays at a time:
+// starting one stops the one that played. A music from a file keeps the file open until it is
+// deleted.
+
+// Loads a music from a file. The handle, or -1.
+// e.g. int theme = LoadMusicFromFile("theme.ogg");
+PELTO_API int LoadMusicFromFile(const char* fileName);
+// Loads a music from a file's bytes in memory; the bytes are copied.
+// e.g. int theme = LoadMusicFromMemory(bytes, size);
+PELTO_API int LoadMusicFromMemory(const void* data, int size);
+// Plays the music, once (loop 0) or over and over (loop 1): after PauseMusic from where it
+// paused, else from its position (the start, unless SeekMusic moved it). A music that plays
+// already only takes the new loop flag.
+// e.g. StartMusic(theme, 1);
+PELTO_API int StartMusic(int music, int loop);
+// Stops the music; it starts again from the start.
+// e.g. StopMusic(theme);
+PELTO_API int StopMusic(int music);
+// Stops the music where it is; StartMusic goes on from there.
+// e.g. PauseMusic(theme);
+PELTO_API int PauseMusic(int music);
+// 1 while the music plays, 0 while it does not (paused, stopped, or at its end).
+// e.g. if (GetMusicState(theme) == 0) StartMusic(next, 0);
+PELTO_API int GetMusicState(int music);
+// Where the music plays, in milliseconds from its start.
+// e.g. int at = GetMusicPosition(theme);
+PELTO_API int GetMusicPosition(int music);
+// Moves the music to a time in milliseconds from its start (past its end: to its end); a music
+// that plays goes on from there.
+// e.g. SeekMusic(theme, 30000);
+PELTO_API int SeekMusic(int music, int milliseconds);
+// The music's volume, 0 to 255 (the default), as for sounds.
+// e.g. SetMusicVolume(theme, 200);
+PELTO_API int SetMusicVolume(int music, int volume);
+// Deletes the music; its handle is refused afterwards.
+// e.g. DeleteMusic(theme);
+PELTO_API int DeleteMusic(int music);
+// Deletes every music.
+// e.g. DeleteAllMusic();
+PELTO_API int DeleteAllMusic(void);
 
 // ---- Network ----
 

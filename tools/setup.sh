@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the three builds and the two test suites need on Debian 12 (as root),
-# then cross-builds libpng, libjpeg-turbo and GoogleTest for both MinGW-w64 targets into a
-# cache outside the work tree. Each step checks first, so a set-up machine passes in seconds.
+# then cross-builds libpng, libjpeg-turbo, libogg, libvorbis and GoogleTest for both MinGW-w64
+# targets into a cache outside the work tree. Each step checks first, so a set-up machine passes in seconds.
 set -euo pipefail
 
 DEPS_ROOT=${PELTO_DEPS:-/var/cache/pelto-deps}
@@ -10,12 +10,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGES=(
   ca-certificates git cmake ninja-build make g++ clang libclang-rt-14-dev dpkg-dev
   googletest libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev liblz4-dev
-  libpixman-1-dev libsdl2-dev
+  libpixman-1-dev libsdl2-dev libogg-dev libvorbis-dev vorbis-tools
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   wine64 libwine fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
   libxrandr2 libxi6 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1
-  libgl1 libgl1-mesa-dri pulseaudio
+  libgl1 libgl1-mesa-dri pulseaudio pulseaudio-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
 )
 
@@ -85,15 +85,21 @@ cross_build() { # name triplet source-dir cmake-args...
 }
 
 build_dependencies() {
-  local png jpeg gtest=/usr/src/googletest triplet zlib
+  local png jpeg ogg vorbis gtest=/usr/src/googletest triplet zlib
   png=$(fetch_source libpng1.6)
   jpeg=$(fetch_source libjpeg-turbo)
+  ogg=$(fetch_source libogg)
+  vorbis=$(fetch_source libvorbis)
   for triplet in x86_64-w64-mingw32 i686-w64-mingw32; do
     zlib=(-DZLIB_LIBRARY=/usr/$triplet/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triplet/include)
     cross_build libpng "$triplet" "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
       -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF "${zlib[@]}"
     cross_build libjpeg-turbo "$triplet" "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
       -DWITH_TURBOJPEG=OFF -DWITH_SIMD=1
+    cross_build libogg "$triplet" "$ogg" -DBUILD_SHARED_LIBS=OFF -DINSTALL_DOCS=OFF \
+      -DBUILD_TESTING=OFF
+    cross_build libvorbis "$triplet" "$vorbis" -DBUILD_SHARED_LIBS=OFF \
+      -DOGG_ROOT="$DEPS_ROOT/$triplet"
     cross_build googletest "$triplet" "$gtest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
       -Dgtest_disable_pthreads=OFF
   done

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sound/music_play.h"
 #include "sound/sound.h"
+#include "sound/sound_play.h"
 #include "sound/sound_system.h"
 
 static_assert(kSoundCapsPrimaryMono == DSCAPS_PRIMARYMONO &&
@@ -85,24 +87,67 @@ int SetFormat(void* buffer, const PcmFormat* format) {
   return FAILED(Buffer(buffer)->SetFormat(&wave)) ? -1 : 0;
 }
 
-void* CreateSilentBuffer(void* object, const PcmFormat* format, std::uint32_t bytes) {
+void* CreateSecondaryBuffer(void* object, const PcmFormat* format, std::uint32_t bytes,
+                            std::uint32_t flags) {
   WAVEFORMATEX wave = WaveFormat(*format);
-  return CreateBuffer(object, DSBCAPS_GLOBALFOCUS | DSBCAPS_STATIC, bytes, &wave);
+  DWORD dsFlags =
+      DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY | DSBCAPS_GETCURRENTPOSITION2;
+  if (flags & kSoundBufferGlobalFocus) dsFlags |= DSBCAPS_GLOBALFOCUS;
+  if (flags & kSoundBufferStatic) dsFlags |= DSBCAPS_STATIC;
+  return CreateBuffer(object, dsFlags, bytes, &wave);
 }
 
-int FillWithSilence(void* buffer, std::uint32_t bytes) {
-  void* first = nullptr;
-  void* second = nullptr;
-  DWORD firstBytes = 0, secondBytes = 0;
-  if (FAILED(Buffer(buffer)->Lock(0, bytes, &first, &firstBytes, &second, &secondBytes, 0)))
-    return -1;
-  if (first) std::memset(first, 0, firstBytes);
-  if (second) std::memset(second, 0, secondBytes);
+void* DuplicateBuffer(void* object, void* buffer) {
+  IDirectSoundBuffer* copy = nullptr;
+  if (FAILED(Object(object)->DuplicateSoundBuffer(Buffer(buffer), &copy))) return nullptr;
+  return copy;
+}
+
+SoundBufferResult Result(HRESULT result) {
+  if (result == DSERR_BUFFERLOST) return kSoundBufferLost;
+  return FAILED(result) ? kSoundBufferFailed : kSoundBufferOk;
+}
+
+SoundBufferResult LockBuffer(void* buffer, std::uint32_t offset, std::uint32_t bytes, void** first,
+                             std::uint32_t* firstBytes, void** second, std::uint32_t* secondBytes) {
+  DWORD firstSize = 0, secondSize = 0;
+  const SoundBufferResult locked =
+      Result(Buffer(buffer)->Lock(offset, bytes, first, &firstSize, second, &secondSize, 0));
+  *firstBytes = firstSize;
+  *secondBytes = secondSize;
+  return locked;
+}
+
+void UnlockBuffer(void* buffer, void* first, std::uint32_t firstBytes, void* second,
+                  std::uint32_t secondBytes) {
   Buffer(buffer)->Unlock(first, firstBytes, second, secondBytes);
-  return 0;
 }
 
-void PlayLooping(void* buffer) { Buffer(buffer)->Play(0, 0, DSBPLAY_LOOPING); }
+SoundBufferResult Play(void* buffer, int looping) {
+  return Result(Buffer(buffer)->Play(0, 0, looping ? DSBPLAY_LOOPING : 0));
+}
+
+int IsPlaying(void* buffer) {
+  DWORD status = 0;
+  if (FAILED(Buffer(buffer)->GetStatus(&status))) return 0;
+  if (status & DSBSTATUS_BUFFERLOST) return kSoundBufferLost;
+  return (status & DSBSTATUS_PLAYING) ? 1 : 0;
+}
+
+std::int32_t PlayCursor(void* buffer) {
+  DWORD play = 0, write = 0;
+  if (FAILED(Buffer(buffer)->GetCurrentPosition(&play, &write))) return -1;
+  return static_cast<std::int32_t>(play);
+}
+
+int SetPlayCursor(void* buffer, std::uint32_t offset) {
+  return FAILED(Buffer(buffer)->SetCurrentPosition(offset)) ? -1 : 0;
+}
+
+void SetVolume(void* buffer, std::int32_t level) { Buffer(buffer)->SetVolume(level); }
+void SetPan(void* buffer, std::int32_t level) { Buffer(buffer)->SetPan(level); }
+void SetFrequency(void* buffer, std::uint32_t rate) { Buffer(buffer)->SetFrequency(rate); }
+int RestoreBuffer(void* buffer) { return FAILED(Buffer(buffer)->Restore()) ? -1 : 0; }
 
 void StopBuffer(void* buffer) { Buffer(buffer)->Stop(); }
 void Release(void* object) { static_cast<IUnknown*>(object)->Release(); }
@@ -128,9 +173,27 @@ SoundListResult ListDevices() {
 }
 
 const SoundOps kDirectSoundOps = {
-    CreateObject,       InitializeObject, SetCooperativeLevel, CreatePrimaryBuffer,
-    GetCaps,            SetFormat,        CreateSilentBuffer,  FillWithSilence,
-    PlayLooping,        StopBuffer,       Release,             ListDevices,
+    CreateObject,
+    InitializeObject,
+    SetCooperativeLevel,
+    CreatePrimaryBuffer,
+    GetCaps,
+    SetFormat,
+    CreateSecondaryBuffer,
+    DuplicateBuffer,
+    LockBuffer,
+    UnlockBuffer,
+    Play,
+    StopBuffer,
+    IsPlaying,
+    PlayCursor,
+    SetPlayCursor,
+    SetVolume,
+    SetPan,
+    SetFrequency,
+    RestoreBuffer,
+    Release,
+    ListDevices,
 };
 
 }  // namespace
@@ -143,13 +206,21 @@ const SoundOps kDirectSoundOps = {
 int InitSound() {
   static bool releaseAtExit = false;
   if (!releaseAtExit) releaseAtExit = std::atexit(ReleaseSound) == 0;
-  return StartSound(&kDirectSoundOps);
+  return StartSoundSystem(&kDirectSoundOps);
 }
-int EndSound() { return StopSound(); }
+int EndSound() { return StopSoundSystem(); }
 
-// No sound or music record is ever made, so nothing plays: the per-frame services and the
+// Streamed music is refilled and looped sounds that lost their memory are written again; a
+// music that reached its end stops in the refill. No MIDI or MCI music is ever started, so the
 // notifications find nothing to do.
-int UpdateSound() { return 0; }
+int UpdateSound() {
+  UpdateMusic();
+  RecoverLostSounds();
+  return 0;
+}
 int CheckMusicStatus() { return 0; }
-int StopMusicAndMidi() { return 0; }
+int StopMusicAndMidi() {
+  StopMusicBody(g_sound.playingMusic);  // -1 when no music plays
+  return 0;
+}
 LRESULT HandleMusicMessage(UINT, WPARAM, LPARAM) { return 0; }

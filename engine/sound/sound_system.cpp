@@ -1,17 +1,11 @@
 #include "sound/sound_system.h"
 
 #include "core/log.h"
-#include "core/memory.h"
-
-SoundState g_sound;
+#include "sound/music_play.h"
+#include "sound/sound_buffer.h"
+#include "sound/sound_play.h"
 
 namespace {
-
-// Frees every record of a table.
-template <typename Record, int Type>
-void FreeAllRecords(HandleTable<Record, Type>* table) {
-  ForEachHandle(table, [table](int handle) { FreeTracked(RemoveHandleRecord(table, handle)); });
-}
 
 // A set-up step after the object was made failed: the object goes.
 int AbandonObject(const SoundOps* ops, void* object, const char* message) {
@@ -31,17 +25,19 @@ void StopAndRelease(void** buffer) {
 // when it cannot be made.
 void StartSilentBuffer() {
   const SoundOps* ops = g_sound.ops;
-  void* buffer = ops->createSilentBuffer(g_sound.object, &kSilentBufferFormat, kSilentBufferBytes);
+  void* buffer = ops->createBuffer(g_sound.object, &kSilentBufferFormat, kSilentBufferBytes,
+                                   kSoundBufferGlobalFocus | kSoundBufferStatic);
   if (buffer == nullptr) {
     WriteLog("無音バッファの作成に失敗しました\n");
     return;
   }
-  if (ops->fillWithSilence(buffer, kSilentBufferBytes) == -1) {
+  if (WriteSoundBuffer(buffer, 0, nullptr, kSilentBufferBytes, kSilentBufferFormat.bitsPerSample) !=
+      kSoundBufferOk) {
     WriteLog("無音バッファのロックに失敗しました\n");
     ops->release(buffer);
     return;
   }
-  ops->playLooping(buffer);
+  ops->play(buffer, 1);
   g_sound.silentBuffer = buffer;
 }
 
@@ -64,11 +60,12 @@ void WriteSoundReport() {
 
 }  // namespace
 
-int StartSound(const SoundOps* ops) {
+int StartSoundSystem(const SoundOps* ops) {
   if (g_sound.object != nullptr) return -1;
   ResetHandleTable(&g_sound.sounds);
   ResetHandleTable(&g_sound.music);
   g_sound.lastPlayedSound = -1;
+  g_sound.playingMusic = -1;
 
   WriteLog("DirectSound の初期化を行います\n");
   WriteLog("DirectSound インターフェースの取得を行います....  ");
@@ -98,11 +95,11 @@ int StartSound(const SoundOps* ops) {
   StartSilentBuffer();
   WriteSoundReport();
   WriteLog("DirectSound の初期化は正常に終了しました\n");
-  DeleteAllSounds();
+  DeleteAllSoundsBody();
   return 0;
 }
 
-int StopSound() {
+int StopSoundSystem() {
   if (g_sound.object == nullptr) return -1;
   ReleaseSound();
   WriteLog("DirectSound の終了処理は正常に終了しました\n");
@@ -111,23 +108,11 @@ int StopSound() {
 
 void ReleaseSound() {
   if (g_sound.object == nullptr) return;
-  DeleteAllSounds();
-  DeleteAllMusic();
+  DeleteAllSoundsBody();
+  DeleteAllMusicBody();
   g_sound.lastPlayedSound = -1;
   StopAndRelease(&g_sound.primaryBuffer);
   StopAndRelease(&g_sound.silentBuffer);
   g_sound.ops->release(g_sound.object);
   g_sound.object = nullptr;
-}
-
-int DeleteAllSounds() {
-  if (g_sound.object == nullptr) return -1;
-  FreeAllRecords(&g_sound.sounds);
-  return 0;
-}
-
-int DeleteAllMusic() {
-  if (g_sound.object == nullptr) return -1;
-  FreeAllRecords(&g_sound.music);
-  return 0;
 }

@@ -24,6 +24,9 @@
 #include "input/input.h"
 #include "network/network.h"
 #include "pelto.h"
+#include "sound/music_play.h"
+#include "sound/sound_play.h"
+#include "sound/sound_system.h"
 #include "system/message_pump.h"
 #include "system/screen_mode.h"
 #include "system/system.h"
@@ -128,6 +131,7 @@ int SetUseVideoMemoryScreen(int flag) { return Locked<SetUseVideoMemoryScreenBod
 int SetLogOutputFlag(int flag) { return Locked<SetLogOutputFlagBody>(flag); }
 int SetSecondInstanceAllowed(int flag) { return Locked<SetSecondInstanceAllowedBody>(flag); }
 int SetRunWhileInactive(int flag) { return Locked<SetRunWhileInactiveBody>(flag); }
+int SetSoundGlobalFocus(int flag) { return Locked<SetSoundGlobalFocusBody>(flag); }
 
 // Window, messages and time.
 int ProcessMessage() { return Running<ProcessMessageBody>(); }
@@ -270,6 +274,37 @@ int SeekGraphMovie(int graph, int milliseconds) {
 }
 int GetGraphMovieState(int graph) { return Running<GetGraphMovieStateBody>(graph); }
 int GetGraphMoviePosition(int graph) { return Running<GetGraphMoviePositionBody>(graph); }
+
+// Sounds.
+int LoadSoundFromFile(const char* fileName) { return Running<LoadSoundFromFileBody>(fileName); }
+int LoadSoundFromMemory(const void* data, int size) {
+  return Running<LoadSoundFromMemoryBody>(data, size);
+}
+int StartSound(int sound, int loop) { return Running<StartSoundBody>(sound, loop); }
+int StopSound(int sound) { return Running<StopSoundBody>(sound); }
+int GetSoundState(int sound) { return Running<GetSoundStateBody>(sound); }
+int SetSoundVolume(int sound, int volume) { return Running<SetSoundVolumeBody>(sound, volume); }
+int SetSoundPan(int sound, int pan) { return Running<SetSoundPanBody>(sound, pan); }
+int SetSoundFrequency(int sound, int frequency) {
+  return Running<SetSoundFrequencyBody>(sound, frequency);
+}
+int DeleteSound(int sound) { return Running<DeleteSoundBody>(sound); }
+int DeleteAllSounds() { return Running<DeleteAllSoundsBody>(); }
+
+// Music.
+int LoadMusicFromFile(const char* fileName) { return Running<LoadMusicFromFileBody>(fileName); }
+int LoadMusicFromMemory(const void* data, int size) {
+  return Running<LoadMusicFromMemoryBody>(data, size);
+}
+int StartMusic(int music, int loop) { return Running<StartMusicBody>(music, loop); }
+int StopMusic(int music) { return Running<StopMusicBody>(music); }
+int PauseMusic(int music) { return Running<PauseMusicBody>(music); }
+int GetMusicState(int music) { return Running<GetMusicStateBody>(music); }
+int GetMusicPosition(int music) { return Running<GetMusicPositionBody>(music); }
+int SeekMusic(int music, int milliseconds) { return Running<SeekMusicBody>(music, milliseconds); }
+int SetMusicVolume(int music, int volume) { return Running<SetMusicVolumeBody>(music, volume); }
+int DeleteMusic(int music) { return Running<DeleteMusicBody>(music); }
+int DeleteAllMusic() { return Running<DeleteAllMusicBody>(); }
 
 // Network.
 int SetNetWorkPlainStream(int flag) { return Running<SetNetWorkPlainStreamBody>(flag); }

@@ -2,8 +2,13 @@
 // be told to fail.
 #include "sound/sound_system.h"
 
+#include "sound/music_play.h"
+#include "sound/sound_play.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,8 @@ struct FakeDevice {
   PcmFormat formatSet;
   PcmFormat silentFormat;
   std::uint32_t silentBytes;
+  std::uint32_t silentFlags;
+  std::uint8_t silentBytesWritten[400];
   std::vector<std::string> calls;
 };
 
@@ -64,18 +71,38 @@ const SoundOps kFakeOps = {
       g_fake.formatSet = *format;
       return g_fake.failFormat ? -1 : 0;
     },
-    [](void* object, const PcmFormat* format, std::uint32_t bytes) -> void* {
+    [](void* object, const PcmFormat* format, std::uint32_t bytes, std::uint32_t flags) -> void* {
       g_fake.calls.push_back("create silent on " + Name(object));
       g_fake.silentFormat = *format;
       g_fake.silentBytes = bytes;
+      g_fake.silentFlags = flags;
       return g_fake.failSilent ? nullptr : &g_silent;
     },
-    [](void* buffer, std::uint32_t) {
+    [](void*, void*) -> void* { return nullptr; },
+    [](void* buffer, std::uint32_t offset, std::uint32_t bytes, void** first,
+       std::uint32_t* firstBytes, void** second, std::uint32_t* secondBytes) {
       g_fake.calls.push_back("fill " + Name(buffer));
-      return g_fake.failFill ? -1 : 0;
+      if (g_fake.failFill || offset != 0 || bytes > sizeof g_fake.silentBytesWritten)
+        return kSoundBufferFailed;
+      *first = g_fake.silentBytesWritten;
+      *firstBytes = bytes;
+      *second = nullptr;
+      *secondBytes = 0;
+      return kSoundBufferOk;
     },
-    [](void* buffer) { g_fake.calls.push_back("play looping " + Name(buffer)); },
+    [](void*, void*, std::uint32_t, void*, std::uint32_t) {},
+    [](void* buffer, int looping) {
+      g_fake.calls.push_back((looping ? "play looping " : "play once ") + Name(buffer));
+      return kSoundBufferOk;
+    },
     [](void* buffer) { g_fake.calls.push_back("stop " + Name(buffer)); },
+    [](void*) { return 0; },
+    [](void*) -> std::int32_t { return 0; },
+    [](void*, std::uint32_t) { return 0; },
+    [](void*, std::int32_t) {},
+    [](void*, std::int32_t) {},
+    [](void*, std::uint32_t) {},
+    [](void*) { return 0; },
     [](void* object) { g_fake.calls.push_back("release " + Name(object)); },
     []() {
       g_fake.calls.push_back("list");
@@ -116,6 +143,7 @@ class SoundSystemTest : public LogFileTest {
   void SetUp() override {
     LogFileTest::SetUp();
     g_fake = FakeDevice{};
+    std::fill(std::begin(g_fake.silentBytesWritten), std::end(g_fake.silentBytesWritten), 0x5A);
     g_fake.caps.flags = 0xF0F;  // every primary and secondary precision and channel count
     g_fake.caps.minSecondarySampleRate = 8000;
     g_fake.caps.maxSecondarySampleRate = 48000;
@@ -124,13 +152,13 @@ class SoundSystemTest : public LogFileTest {
     g_sound.silentBuffer = nullptr;
   }
   void TearDown() override {
-    StopSound();
+    StopSoundSystem();
     LogFileTest::TearDown();
   }
 };
 
 TEST_F(SoundSystemTest, StartsInOrderWithEveryLineAndTheSilentBufferLooping) {
-  EXPECT_EQ(StartSound(&kFakeOps), 0);
+  EXPECT_EQ(StartSoundSystem(&kFakeOps), 0);
   EXPECT_EQ(ReadLogLines(), Join({kStartLines, kReportLines, {kStartedLine}}));
   EXPECT_EQ(g_fake.calls,
             (Lines{"create", "initialize object", "cooperative object",
@@ -149,17 +177,21 @@ TEST_F(SoundSystemTest, StartsInOrderWithEveryLineAndTheSilentBufferLooping) {
   EXPECT_EQ(g_fake.silentFormat.bytesPerSecond, 176400u);
   EXPECT_EQ(g_fake.silentFormat.blockAlign, 4);
   EXPECT_EQ(g_fake.silentBytes, 400u);
+  EXPECT_EQ(g_fake.silentFlags, kSoundBufferGlobalFocus | kSoundBufferStatic);
+  EXPECT_EQ(
+      std::count(std::begin(g_fake.silentBytesWritten), std::end(g_fake.silentBytesWritten), 0),
+      400);
 }
 
 TEST_F(SoundSystemTest, SecondStartIsRefusedSilentlyAndStopReleasesEverythingOnce) {
-  ASSERT_EQ(StartSound(&kFakeOps), 0);
+  ASSERT_EQ(StartSoundSystem(&kFakeOps), 0);
   const Lines started = ReadLogLines();
   g_fake.calls.clear();
-  EXPECT_EQ(StartSound(&kFakeOps), -1);
+  EXPECT_EQ(StartSoundSystem(&kFakeOps), -1);
   EXPECT_TRUE(g_fake.calls.empty());
   EXPECT_EQ(ReadLogLines(), started);
 
-  EXPECT_EQ(StopSound(), 0);
+  EXPECT_EQ(StopSoundSystem(), 0);
   EXPECT_EQ(g_fake.calls, (Lines{"stop primary", "release primary", "stop silent",
                                  "release silent", "release object"}));
   EXPECT_EQ(ReadLogLines().back(), "T:DirectSound の終了処理は正常に終了しました");
@@ -168,17 +200,17 @@ TEST_F(SoundSystemTest, SecondStartIsRefusedSilentlyAndStopReleasesEverythingOnc
   EXPECT_EQ(g_sound.silentBuffer, nullptr);
 
   g_fake.calls.clear();
-  EXPECT_EQ(StopSound(), -1);
+  EXPECT_EQ(StopSoundSystem(), -1);
   EXPECT_TRUE(g_fake.calls.empty());
   // Sound can come up again after it was taken down.
-  EXPECT_EQ(StartSound(&kFakeOps), 0);
+  EXPECT_EQ(StartSoundSystem(&kFakeOps), 0);
 }
 
 // The release at exit, for a process that ends with sound on: the same releases, no log line.
 TEST_F(SoundSystemTest, ReleaseAtExitReleasesEverythingWithoutALogLine) {
   ReleaseSound();
   EXPECT_TRUE(g_fake.calls.empty());
-  ASSERT_EQ(StartSound(&kFakeOps), 0);
+  ASSERT_EQ(StartSoundSystem(&kFakeOps), 0);
   const Lines started = ReadLogLines();
   g_fake.calls.clear();
   ReleaseSound();
@@ -186,7 +218,7 @@ TEST_F(SoundSystemTest, ReleaseAtExitReleasesEverythingWithoutALogLine) {
                                  "release silent", "release object"}));
   EXPECT_EQ(g_sound.object, nullptr);
   EXPECT_EQ(ReadLogLines(), started);
-  EXPECT_EQ(StopSound(), -1);
+  EXPECT_EQ(StopSoundSystem(), -1);
 }
 
 TEST_F(SoundSystemTest, AFailureBeforeThePrimaryBufferLeavesSoundOffWithTheObjectReleased) {
@@ -216,7 +248,7 @@ TEST_F(SoundSystemTest, AFailureBeforeThePrimaryBufferLeavesSoundOffWithTheObjec
     ResetLogFile();
     g_fake.calls.clear();
     g_fake.*c.fail = true;
-    EXPECT_EQ(StartSound(&kFakeOps), -1);
+    EXPECT_EQ(StartSoundSystem(&kFakeOps), -1);
     g_fake.*c.fail = false;
     const Lines lines = ReadLogLines();
     ASSERT_GE(lines.size(), c.lastLines.size());
@@ -227,10 +259,10 @@ TEST_F(SoundSystemTest, AFailureBeforeThePrimaryBufferLeavesSoundOffWithTheObjec
     EXPECT_EQ(g_sound.primaryBuffer, nullptr);
     // Tear-down after a failed set-up releases nothing.
     g_fake.calls.clear();
-    EXPECT_EQ(StopSound(), -1);
+    EXPECT_EQ(StopSoundSystem(), -1);
     EXPECT_TRUE(g_fake.calls.empty());
-    EXPECT_EQ(DeleteAllSounds(), -1);
-    EXPECT_EQ(DeleteAllMusic(), -1);
+    EXPECT_EQ(DeleteAllSoundsBody(), -1);
+    EXPECT_EQ(DeleteAllMusicBody(), -1);
   }
 }
 
@@ -254,7 +286,7 @@ TEST_F(SoundSystemTest, LaterFailuresOnlyLoseTheFormatOrTheSilentBuffer) {
     ResetLogFile();
     g_fake.calls.clear();
     g_fake.*c.fail = true;
-    EXPECT_EQ(StartSound(&kFakeOps), 0);
+    EXPECT_EQ(StartSoundSystem(&kFakeOps), 0);
     g_fake.*c.fail = false;
     EXPECT_EQ(ReadLogLines(), Join({kStartLines, {c.line}, kReportLines, {kStartedLine}}));
     const Lines expectedCalls =
@@ -265,7 +297,7 @@ TEST_F(SoundSystemTest, LaterFailuresOnlyLoseTheFormatOrTheSilentBuffer) {
     EXPECT_EQ(g_fake.calls, expectedCalls);
     EXPECT_EQ(g_sound.silentBuffer, c.silentKept ? &g_silent : nullptr);
     g_fake.calls.clear();
-    EXPECT_EQ(StopSound(), 0);
+    EXPECT_EQ(StopSoundSystem(), 0);
     const Lines silentRelease = c.silentKept ? Lines{"stop silent", "release silent"} : Lines{};
     EXPECT_EQ(g_fake.calls, Join({{"stop primary", "release primary"}, silentRelease,
                                   {"release object"}}));
@@ -288,20 +320,20 @@ TEST_F(SoundSystemTest, AReportWithoutTheDeviceListNamesWhyAndKeepsTheIndent) {
     SCOPED_TRACE(c.line);
     ResetLogFile();
     g_fake.listResult = c.result;
-    EXPECT_EQ(StartSound(&kFakeOps), 0);
+    EXPECT_EQ(StartSoundSystem(&kFakeOps), 0);
     EXPECT_EQ(ReadLogLines(), Join({kStartLines,
                                     {"T:\tDirectSound デバイスを列挙します", c.line, kStartedLine}}));
     EXPECT_EQ(g_log.indent, 0);
-    EXPECT_EQ(StopSound(), 0);
+    EXPECT_EQ(StopSoundSystem(), 0);
   }
 }
 
 // The tables hold sound handles of type 2 in 4096 slots and music handles of type 11 in 256;
 // tear-down (and the end of set-up, for sounds) deletes whatever they hold.
 TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
-  EXPECT_EQ(DeleteAllSounds(), -1);
-  EXPECT_EQ(DeleteAllMusic(), -1);
-  ASSERT_EQ(StartSound(&kFakeOps), 0);
+  EXPECT_EQ(DeleteAllSoundsBody(), -1);
+  EXPECT_EQ(DeleteAllMusicBody(), -1);
+  ASSERT_EQ(StartSoundSystem(&kFakeOps), 0);
   EXPECT_EQ(g_sound.sounds.header.slotCount, 4096);
   EXPECT_EQ(g_sound.music.header.slotCount, 256);
 
@@ -318,7 +350,7 @@ TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
   };
   EXPECT_EQ(addSound(), 0x10000000);
   EXPECT_EQ(addSound(), 0x10010001);
-  EXPECT_EQ(DeleteAllSounds(), 0);
+  EXPECT_EQ(DeleteAllSoundsBody(), 0);
   EXPECT_EQ(g_sound.sounds.header.count, 0);
   EXPECT_EQ(g_sound.sounds.header.nextSlot, 0);
   mark.ExpectReturned();
@@ -329,7 +361,7 @@ TEST_F(SoundSystemTest, TablesTakeTheirKindsHandlesAndEmptyOnDeletion) {
   const int sound = addSound();
   EXPECT_EQ(sound, 0x10020000);  // check numbers run on
 
-  EXPECT_EQ(StopSound(), 0);
+  EXPECT_EQ(StopSoundSystem(), 0);
   EXPECT_EQ(g_sound.music.header.count, 0);
   EXPECT_EQ(g_sound.sounds.header.count, 0);
   mark.ExpectReturned();

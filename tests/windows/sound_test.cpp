@@ -176,7 +176,7 @@ TEST_F(SoundWithoutDevice, InitSoundFailsAndLeavesSoundOff) {
                             "DirectSoundインターフェースの作成に失敗しました"};
   EXPECT_TRUE(lines == created || lines == notCreated) << ::testing::PrintToString(lines);
   EXPECT_EQ(EndSound(), -1);
-  EXPECT_EQ(DeleteAllSounds(), -1);
+  EXPECT_EQ(DeleteAllSoundsBody(), -1);
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+#include "sound/music_play.h"
+
+#include <cstring>
+
+#include "core/log.h"
+#include "core/memory.h"
+#include "sound/sound_levels.h"
+#include "sound/sound_system.h"
+
+namespace {
+
+MusicData* FindMusic(int music) {
+  if (!g_sound.object) return nullptr;
+  return GetHandleRecord(&g_sound.music, music);
+}
+
+void FreeMusic(MusicData* m) {
+  if (m->buffer) {
+    g_sound.ops->stopBuffer(m->buffer);
+    g_sound.ops->release(m->buffer);
+  }
+  CloseSoundDecoder(&m->decoder);
+  if (m->bytes) FreeTracked(m->bytes);
+  FreeTracked(m);
+}
+
+// Fills one part of the buffer from the decoder: a looped music starts again at its end, any
+// other goes on with silence, its end marked in the ring.
+void FillPart(MusicData* m, std::uint8_t* to, std::uint32_t bytes) {
+  const std::uint32_t frameBytes = m->decoder.format.blockAlign;
+  std::uint32_t done = 0;
+  bool startedOver = false;  // and nothing read since: a decoder that gives nothing ends the loop
+  while (done < bytes) {
+    if (m->ring.dataEnd == kMusicNoEnd && bytes - done >= frameBytes) {
+      const std::int32_t got = ReadSoundFrames(&m->decoder, to + done, (bytes - done) / frameBytes);
+      if (got > 0) {
+        done += static_cast<std::uint32_t>(got) * frameBytes;
+        m->ring.written += static_cast<std::uint32_t>(got) * frameBytes;
+        startedOver = false;
+        continue;
+      }
+      if (got == 0 && m->looping && !startedOver && SeekSoundFrame(&m->decoder, 0) == 0) {
+        startedOver = true;
+        continue;
+      }
+      MarkMusicRingEnd(&m->ring);  // the end of the data, or data that cannot be read
+    }
+    // Silence after the end (the ring only asks for whole frames, so nothing else comes here).
+    std::memset(to + done, m->decoder.format.bitsPerSample == 8 ? 0x80 : 0, bytes - done);
+    m->ring.written += bytes - done;
+    done = bytes;
+  }
+}
+
+// Writes every free byte of the ring; false when the buffer was lost.
+bool Refill(MusicData* m) {
+  RingSpan spans[2];
+  const int count = FreeMusicRingSpans(&m->ring, spans);
+  for (int i = 0; i < count; ++i) {
+    // A span never crosses the buffer's end, so the lock gives one part.
+    void* parts[2] = {};
+    std::uint32_t partBytes[2] = {};
+    const SoundBufferResult locked =
+        g_sound.ops->lock(m->buffer, spans[i].offset, spans[i].bytes, &parts[0], &partBytes[0],
+                          &parts[1], &partBytes[1]);
+    if (locked == kSoundBufferLost) return false;
+    if (locked != kSoundBufferOk) return true;  // tried again next frame
+    const std::uint32_t bytes = partBytes[0] < spans[i].bytes ? partBytes[0] : spans[i].bytes;
+    FillPart(m, static_cast<std::uint8_t*>(parts[0]), bytes);
+    g_sound.ops->unlock(m->buffer, parts[0], partBytes[0], parts[1], partBytes[1]);
+    if (bytes < spans[i].bytes) return true;
+  }
+  return true;
+}
+
+// The frame the device plays now (or will play first).
+std::uint32_t CurrentFrame(const MusicData* m) {
+  const std::uint32_t total = m->decoder.frameCount;
+  const std::uint64_t frame = m->startFrame + m->ring.played / m->decoder.format.blockAlign;
+  if (frame < total) return static_cast<std::uint32_t>(frame);
+  if (!m->looping || MusicRingFinished(&m->ring) || total == 0) return total;
+  return static_cast<std::uint32_t>(frame % total);
+}
+
+// Starts the buffer over from `frame`: the ring emptied and written whole, the play cursor at
+// its start. A lost buffer is restored first. False when it cannot be written.
+bool Prime(MusicData* m, std::uint32_t frame) {
+  g_sound.ops->stopBuffer(m->buffer);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (SeekSoundFrame(&m->decoder, frame) != 0) return false;
+    m->startFrame = frame;
+    ResetMusicRing(&m->ring, m->ring.bytes, m->ring.frameBytes);
+    g_sound.ops->setPlayCursor(m->buffer, 0);
+    if (Refill(m)) return true;
+    if (g_sound.ops->restore(m->buffer) != 0) return false;
+  }
+  return false;
+}
+
+int Play(MusicData* m) {
+  if (g_sound.ops->play(m->buffer, 1) != kSoundBufferOk) {
+    m->state = kMusicStopped;
+    return WriteLog("ミュージックの再生に失敗しました\n");
+  }
+  m->state = kMusicPlaying;
+  return 0;
+}
+
+void Halt(MusicData* m) {
+  g_sound.ops->stopBuffer(m->buffer);
+  m->state = kMusicStopped;
+  m->startFrame = 0;
+}
+
+int LoadMusic(const char* fileName, const void* bytes, int size, int fromMemory) {
+  if (!g_sound.object) return -1;
+  auto* m = static_cast<MusicData*>(PELTO_ALLOC_ZEROED(sizeof(MusicData)));
+  if (!m) return WriteLog("メモリの確保に失敗しました in LoadMusic\n");
+  if (fromMemory) {
+    m->bytes = PELTO_ALLOC(static_cast<std::size_t>(size));
+    if (!m->bytes) {
+      FreeTracked(m);
+      return WriteLog("メモリの確保に失敗しました in LoadMusic\n");
+    }
+    std::memcpy(m->bytes, bytes, static_cast<std::size_t>(size));
+  }
+  if (OpenSoundDecoderFor(fileName, m->bytes, size, fromMemory, &m->decoder) != 0) {
+    FreeMusic(m);
+    return -1;
+  }
+  const PcmFormat& format = m->decoder.format;
+  const std::uint32_t ringBytes = kMusicBufferSeconds * format.samplesPerSecond * format.blockAlign;
+  ResetMusicRing(&m->ring, ringBytes, format.blockAlign);
+  m->volume = kSoundVolumeMax;
+  m->buffer = g_sound.ops->createBuffer(g_sound.object, &format, ringBytes,
+                                        g_sound.globalFocus ? kSoundBufferGlobalFocus : 0);
+  if (!m->buffer) {
+    FreeMusic(m);
+    return WriteLog("ミュージック用サウンドバッファの作成に失敗しました\n");
+  }
+  const int handle = AddHandleRecord(&g_sound.music, m);
+  if (handle == -1) {
+    FreeMusic(m);
+    return WriteLog("ミュージックハンドルの表に空きがありません\n");
+  }
+  return handle;
+}
+
+}  // namespace
+
+int LoadMusicFromFileBody(const char* fileName) {
+  if (!fileName) return -1;
+  return LoadMusic(fileName, nullptr, 0, 0);
+}
+
+int LoadMusicFromMemoryBody(const void* bytes, int size) {
+  if (!bytes || size <= 0) return -1;
+  return LoadMusic(nullptr, bytes, size, 1);
+}
+
+int StartMusicBody(int music, int loop) {
+  MusicData* m = FindMusic(music);
+  if (!m) return -1;
+  m->looping = loop != 0;
+  if (m->state == kMusicPlaying) return 0;
+  if (g_sound.playingMusic != music) {
+    if (MusicData* other = FindMusic(g_sound.playingMusic)) Halt(other);
+    g_sound.playingMusic = music;
+  }
+  if (m->state == kMusicStopped && !Prime(m, m->startFrame)) {
+    g_sound.playingMusic = -1;
+    return WriteLog("ミュージックの再生に失敗しました\n");
+  }
+  g_sound.ops->setVolume(m->buffer, VolumeToAttenuation(m->volume));
+  return Play(m);
+}
+
+int StopMusicBody(int music) {
+  MusicData* m = FindMusic(music);
+  if (!m) return -1;
+  Halt(m);
+  if (g_sound.playingMusic == music) g_sound.playingMusic = -1;
+  return 0;
+}
+
+int PauseMusicBody(int music) {
+  MusicData* m = FindMusic(music);
+  if (!m) return -1;
+  if (m->state != kMusicPlaying) return 0;
+  g_sound.ops->stopBuffer(m->buffer);
+  m->state = kMusicPaused;
+  return 0;
+}
+
+int GetMusicStateBody(int music) {
+  MusicData* m = FindMusic(music);
+  if (!m) return -1;
+  return m->state == kMusicPlaying ? 1 : 0;
+}
+
+int GetMusicPositionBody(int music) {
+  MusicData* m = FindMusic(music);
+  if (!m) return -1;
+  const std::uint32_t frame = m->state == kMusicStopped ? m->startFrame : CurrentFrame(m);
+  return static_cast<int>(static_cast<std::uint64_t>(frame) * 1000 /
+                          m->decoder.format.samplesPerSecond);
+}
+
+int SeekMusicBody(int music, int milliseconds) {
+  MusicData* m = FindMusic(music);
+  if (!m || milliseconds < 0) return -1;
+  std::uint64_t frame =
+      static_cast<std::uint64_t>(milliseconds) * m->decoder.format.samplesPerSecond / 1000;
+  if (frame > m->decoder.frameCount) frame = m->decoder.frameCount;
+  const bool playing = m->state == kMusicPlaying;
+  g_sound.ops->stopBuffer(m->buffer);
+  m->state = kMusicStopped;
+  m->startFrame = static_cast<std::uint32_t>(frame);
+  if (!playing) return 0;
+  if (!Prime(m, m->startFrame)) return WriteLog("ミュージックの再生に失敗しました\n");
+  return Play(m);
+}
+
+int SetMusicVolumeBody(int music, int volume) {
+  MusicData* m = FindMusic(music);
+  if (!m || volume < 0 || volume > kSoundVolumeMax) return -1;
+  m->volume = volume;
+  g_sound.ops->setVolume(m->buffer, VolumeToAttenuation(volume));
+  return 0;
+}
+
+int DeleteMusicBody(int music) {
+  if (!FindMusic(music)) return -1;
+  FreeMusic(RemoveHandleRecord(&g_sound.music, music));
+  if (g_sound.playingMusic == music) g_sound.playingMusic = -1;
+  return 0;
+}
+
+int DeleteAllMusicBody() {
+  if (!g_sound.object) return -1;
+  ForEachHandle(&g_sound.music, [](int handle) { DeleteMusicBody(handle); });
+  g_sound.playingMusic = -1;
+  return 0;
+}
+
+void UpdateMusic() {
+  MusicData* m = FindMusic(g_sound.playingMusic);
+  if (!m || m->state != kMusicPlaying) return;
+  // A lost buffer has stopped; its cursor and memory are not to be trusted.
+  if (g_sound.ops->isPlaying(m->buffer) != kSoundBufferLost) {
+    const std::int32_t cursor = g_sound.ops->playCursor(m->buffer);
+    if (cursor < 0) return;
+    AdvanceMusicRing(&m->ring, static_cast<std::uint32_t>(cursor));
+    if (MusicRingFinished(&m->ring)) {
+      StopMusicBody(g_sound.playingMusic);
+      return;
+    }
+    if (Refill(m)) return;
+  }
+  // The buffer's memory was lost: it goes on from the frame that was playing.
+  const std::uint32_t frame = CurrentFrame(m);
+  if (!Prime(m, frame < m->decoder.frameCount ? frame : 0) ||
+      g_sound.ops->play(m->buffer, 1) != kSoundBufferOk)
+    StopMusicBody(g_sound.playingMusic);
+}

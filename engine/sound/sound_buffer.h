@@ -1,0 +1,13 @@
+// Writing into a device buffer through the sound operations: a buffer's bytes are locked, copied
+// or silenced, and unlocked, with a lost buffer restored once on the way. Platform-free.
+#pragma once
+#include <cstdint>
+
+#include "sound/sound_system.h"
+
+// `bytes` bytes of `data` from `offset` (wrapping), or silence in the buffer's sample size
+// (`bitsPerSample` 8 or 16) when data is null. A buffer found lost is restored and the write
+// tried once more; kSoundBufferLost then means the restore did not hold (the caller writes the
+// rest of its data again once it has restored the buffer's whole contents).
+SoundBufferResult WriteSoundBuffer(void* buffer, std::uint32_t offset, const void* data,
+                                   std::uint32_t bytes, int bitsPerSample);

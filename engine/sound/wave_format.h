@@ -1,0 +1,51 @@
+// The parts of a WAV file that need no stream: the walk over a RIFF file's chunks, which checks
+// every size against the file, and the IMA ADPCM step. Platform-free.
+#pragma once
+#include <cstdint>
+
+constexpr std::uint32_t kNoFactChunk = 0xFFFFFFFFu;
+
+// The fmt chunk's fields (the extensible form's sub-format tag in subFormat, else 0).
+struct WaveFormatChunk {
+  std::uint16_t formatTag;
+  std::uint16_t channels;
+  std::uint32_t samplesPerSecond;
+  std::uint32_t bytesPerSecond;
+  std::uint16_t blockAlign;
+  std::uint16_t bitsPerSample;
+  std::uint16_t subFormat;
+};
+
+struct WaveChunks {
+  WaveFormatChunk format;
+  std::uint32_t dataOffset;  // file position of the data chunk's first byte
+  std::uint32_t dataBytes;
+  std::uint32_t factFrames;  // from the fact chunk, or kNoFactChunk
+};
+
+enum WaveChunkResult : int {
+  kWaveChunksFound = 0,
+  kWaveBadRiffSize,     // the RIFF size cannot even hold the form type
+  kWaveBadFormatChunk,  // an fmt chunk too short for its fields, or past the file's end
+  kWaveNoFormatChunk,
+  kWaveNoDataChunk,
+  kWaveDataPastEnd,  // the data chunk claims more bytes than the file holds
+};
+
+// Reads `bytes` bytes at `offset` of the file; false when they are not all there.
+using WaveReader = bool (*)(void* context, std::uint32_t offset, void* out, std::uint32_t bytes);
+
+// Walks the chunks after the 12-byte RIFF header, in whatever order they come, each padded to an
+// even size, within the RIFF size and the file (`fileBytes`), until the fmt and data chunks are
+// both found. Unknown chunks are skipped.
+WaveChunkResult FindWaveChunks(std::uint32_t riffSize, std::uint32_t fileBytes, WaveReader read,
+                               void* context, WaveChunks* chunks);
+// The log line for a result other than found.
+const char* WaveChunkMessage(WaveChunkResult result);
+
+// One channel's IMA ADPCM state; DecodeAdpcmCode turns a 4-bit code into the next sample.
+struct AdpcmChannel {
+  std::int16_t predictor;
+  std::uint8_t index;  // 0..88
+};
+std::int16_t DecodeAdpcmCode(AdpcmChannel* channel, int code);
