@@ -423,7 +423,7 @@ PELTO_API int GetGraphMovieState(int graph);
 PELTO_API int GetGraphMoviePosition(int graph);
 
 // ---- Sounds (short pieces, decoded whole into memory) ----
-//
+
 // WAV files (PCM of 8 or 16 bits, IMA ADPCM; mono or stereo) and Ogg Vorbis files (mono or
 // stereo), at 100 to 200000 samples a second. A file that cannot be played is refused with a
 // line in the log. Without a sound device every sound and music call returns -1.
@@ -464,7 +464,7 @@ PELTO_API int DeleteSound(int sound);
 PELTO_API int DeleteAllSounds(void);
 
 // ---- Music (long pieces, streamed from their file) ----
-//
+
 // The same formats as sounds, read a little at a time while they play. One music plays at a time:
 // starting one stops the one that played. A music from a file keeps the file open until it is
 // deleted.

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "sound/sound_buffer.h"
 #include "sound/sound_levels.h"
 #include "sound/sound_system.h"
 
@@ -45,8 +46,9 @@ void FillPart(MusicData* m, std::uint8_t* to, std::uint32_t bytes) {
       }
       MarkMusicRingEnd(&m->ring);  // the end of the data, or data that cannot be read
     }
-    // Silence after the end (the ring only asks for whole frames, so nothing else comes here).
-    std::memset(to + done, m->decoder.format.bitsPerSample == 8 ? 0x80 : 0, bytes - done);
+    // Silence after the end. (The ring asks for whole frames only; a part too short for one
+    // would be silenced here too, rather than read.)
+    std::memset(to + done, SilenceByte(m->decoder.format.bitsPerSample), bytes - done);
     m->ring.written += bytes - done;
     done = bytes;
   }

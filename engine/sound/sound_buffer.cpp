@@ -11,8 +11,6 @@ SoundBufferResult WriteOnce(void* buffer, std::uint32_t offset, const void* data
   const SoundBufferResult locked =
       g_sound.ops->lock(buffer, offset, bytes, &parts[0], &partBytes[0], &parts[1], &partBytes[1]);
   if (locked != kSoundBufferOk) return locked;
-  // Unsigned 8-bit samples are silent at their middle value.
-  const int silence = bitsPerSample == 8 ? 0x80 : 0;
   std::uint32_t done = 0;
   for (int i = 0; i < 2; ++i) {
     if (!parts[i]) continue;
@@ -20,7 +18,7 @@ SoundBufferResult WriteOnce(void* buffer, std::uint32_t offset, const void* data
     if (data)
       std::memcpy(parts[i], static_cast<const std::uint8_t*>(data) + done, partBytes[i]);
     else
-      std::memset(parts[i], silence, partBytes[i]);
+      std::memset(parts[i], SilenceByte(bitsPerSample), partBytes[i]);
     done += partBytes[i];
   }
   g_sound.ops->unlock(buffer, parts[0], partBytes[0], parts[1], partBytes[1]);

@@ -5,6 +5,9 @@
 
 #include "sound/sound_system.h"
 
+// The byte value of silence: unsigned 8-bit samples are silent at their middle value.
+inline int SilenceByte(int bitsPerSample) { return bitsPerSample == 8 ? 0x80 : 0; }
+
 // `bytes` bytes of `data` from `offset` (wrapping), or silence in the buffer's sample size
 // (`bitsPerSample` 8 or 16) when data is null. A buffer found lost is restored and the write
 // tried once more; kSoundBufferLost then means the restore did not hold (the caller writes the

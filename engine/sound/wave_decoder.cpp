@@ -51,9 +51,9 @@ int Refuse(const char* message) { return WriteLog(message); }
 
 // Turns the fmt chunk and the data chunk's place into the decoder's format and state.
 int Describe(SoundDecoder* d, const WaveChunks& chunks, WaveState* state) {
-  const WaveFormatChunk& f = chunks.format;
+  const PcmFormat& f = chunks.format.fields;
   std::uint16_t tag = f.formatTag;
-  if (tag == kWaveFormatExtensible) tag = f.subFormat;
+  if (tag == kWaveFormatExtensible) tag = chunks.format.subFormat;
   if (tag != kWaveFormatPcm && tag != kWaveFormatImaAdpcm) {
     WriteLogFormat("扱えない WAVE の形式です (形式番号:0x%04x)", tag);
     return -1;

@@ -14,14 +14,9 @@ constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 // The fields of an fmt chunk of `bytes` bytes (at least 16; 40 or more for the extensible form,
 // whose sub-format GUID starts with the tag).
 bool ParseFormat(const std::uint8_t* p, std::uint32_t bytes, WaveFormatChunk* format) {
-  format->formatTag = Le16(p);
-  format->channels = Le16(p + 2);
-  format->samplesPerSecond = Le32(p + 4);
-  format->bytesPerSecond = Le32(p + 8);
-  format->blockAlign = Le16(p + 12);
-  format->bitsPerSample = Le16(p + 14);
+  format->fields = {Le16(p), Le16(p + 2), Le32(p + 4), Le32(p + 8), Le16(p + 12), Le16(p + 14)};
   format->subFormat = 0;
-  if (format->formatTag != kExtensibleTag) return true;
+  if (format->fields.formatTag != kExtensibleTag) return true;
   if (bytes < 40) return false;
   format->subFormat = Le16(p + 24);
   return true;

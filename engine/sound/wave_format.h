@@ -3,16 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/sound_caps.h"
+
 constexpr std::uint32_t kNoFactChunk = 0xFFFFFFFFu;
 
-// The fmt chunk's fields (the extensible form's sub-format tag in subFormat, else 0).
+// The fmt chunk's fields as they stand in the file (for a compressed form they need not describe
+// PCM), and the extensible form's sub-format tag (else 0).
 struct WaveFormatChunk {
-  std::uint16_t formatTag;
-  std::uint16_t channels;
-  std::uint32_t samplesPerSecond;
-  std::uint32_t bytesPerSecond;
-  std::uint16_t blockAlign;
-  std::uint16_t bitsPerSample;
+  PcmFormat fields;
   std::uint16_t subFormat;
 };
 

@@ -1,10 +1,12 @@
-// Sprites: a sheet cut into frames, a player moved with the arrow keys or a pad, thirty sprites in
-// each blend mode side by side with their names (BLEND_XOR, which draws on 16-bit screens alone,
-// and BLEND_SUB_HELPER, the 3D side's own, left out), one sprite turned and scaled every frame, a
-// movie in a corner and the frames per second. Escape ends it.
+// Sprites: a sheet cut into frames, a player moved with the arrow keys or a pad (a beep for each
+// step, panned to where the player stands), thirty sprites in each blend mode side by side with
+// their names (BLEND_XOR, which draws on 16-bit screens alone, and BLEND_SUB_HELPER, the 3D
+// side's own, left out), one sprite turned and scaled every frame, a movie in a corner, looping
+// music and the frames per second. Escape ends it.
 //
-// It reads sheet.png and movie.avi from the current folder, where the build writes them. Each
-// place the player takes is written to the log as "player X Y".
+// It reads sheet.png, movie.avi, step.wav and theme.ogg from the current folder, where the build
+// writes them; without a sound device it runs on silently. Each place the player takes is
+// written to the log as "player X Y".
 #include <math.h>
 #include <pelto.h>
 #include <stdio.h>
@@ -86,6 +88,10 @@ int main(void) {
   const int panelSprite = DeriveGraph(0, 0, kPanelSprite, kPanelSprite, frames[7]);
   const int movie = LoadGraphFromFile("movie.avi");
   if (movie != -1) StartGraphMovie(movie);
+  const int step = LoadSoundFromFile("step.wav");
+  const int theme = LoadMusicFromFile("theme.ogg");
+  SetMusicVolume(theme, 160);
+  StartMusic(theme, 1);
   const int font = CreateFontToHandle(NULL, 16, 6, FONT_SMOOTH, -1, -1);
   const int bigFont = CreateFontToHandle(NULL, 20, 7, FONT_EDGE, -1, 1);
 
@@ -118,6 +124,9 @@ int main(void) {
       playerX = x;
       playerY = y;
       LogPlayer(playerX, playerY);
+      // Left of the middle sounds more on the left, right of it more on the right.
+      SetSoundPan(step, (playerX + kCell / 2 - 320) * 200 / 320);
+      StartSound(step, 0);
     }
 
     SetBlendMode(BLEND_NONE, 255);

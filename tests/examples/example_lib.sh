@@ -39,3 +39,17 @@ bring_up() {
   sleep 0.5
   client_origin
 }
+
+# tone_level FILE FROM FREQUENCY CHANNEL: the amplitude (0 to 32767) of one frequency in a
+# recording of raw 16-bit stereo at 44100 Hz (wine-run.sh's PELTO_RECORD), from byte FROM to the
+# end, in channel 0 (left) or 1 (right), by the Goertzel filter.
+tone_level() {
+  tail -c +$(($2 + 1)) "$1" | od -An -v -td2 -w4 |
+    awk -v f="$3" -v c="$4" 'BEGIN { k = 2 * cos(2 * 3.14159265358979 * f / 44100) }
+      { x = (c == 0 ? $1 : $2); s = x + k * s1 - s2; s2 = s1; s1 = s; n++ }
+      END { if (n == 0) { print 0; exit } p = s1 * s1 + s2 * s2 - k * s1 * s2; if (p < 0) p = 0
+            printf "%d\n", 2 * sqrt(p) / n }'
+}
+
+# The bytes recorded so far.
+recorded_bytes() { stat -c %s "$1"; }

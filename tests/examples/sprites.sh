@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The sprites example end to end: each arrow pressed moves the player one step of 16 pixels (the
-# log says where it stands); the middle sprite of each blend-mode panel shows the colour its
+# log says where it stands) and fires the step's beep, which the recording of the silent audio
+# device hears over the music; the middle sprite of each blend-mode panel shows the colour its
 # mode's per-channel rule gives the sprite's colour over the panel's; Escape ends it with exit
 # code 0 and an empty memory dump last in its log.
 # Usage: sprites.sh BUILD_DIR
@@ -10,23 +11,41 @@ source "$(dirname "$0")/example_lib.sh"
 
 folder=$work/sprites
 mkdir -p "$folder"
-cp "$build/examples/sprites/sheet.png" "$build/examples/sprites/movie.avi" "$folder/"
+for asset in sheet.png movie.avi step.wav theme.ogg; do cp "$build/examples/sprites/$asset" "$folder/"; done
+recording=$work/sprites.raw
+export PELTO_RECORD=$recording
 start sprites "$folder" "$build/examples/sprites/sprites.exe"
+unset PELTO_RECORD
 use_display
 wait_for_log "$folder" "player 304 150"
 find_window "Pelto sprites"
 focus_client
 
+# The music plays from the start; no beep is heard while no key is pressed.
+sleep 1
+quiet=$(recorded_bytes "$recording")
+sleep 1
+music=$(tone_level "$recording" "$quiet" 330 0)
+idle=$(tone_level "$recording" "$quiet" 1760 0)
+[ "$music" -gt 300 ] || fail "the music's 330 Hz is not heard (amplitude $music)"
+[ "$idle" -lt 100 ] || fail "a beep is heard with no key pressed (amplitude $idle)"
+echo "sound: the music heard (amplitude $music at 330 Hz), no beep while no key is pressed ($idle)"
+
 players() { log_text "$folder" | sed -n 's/.*player \([0-9]*\) \([0-9]*\)$/\1 \2/p'; }
 for step in "Right 320 150" "Right 336 150" "Down 336 166" "Left 320 166" "Up 320 150"; do
   read -r key x y <<<"$step"
+  before=$(recorded_bytes "$recording")
   press_key "$key"
   sleep 0.3
   [ "$(players | tail -n 1)" = "$x $y" ] ||
     fail "after $key the player stands at $(players | tail -n 1), not $x $y"
+  sleep 0.2
+  beep=$(tone_level "$recording" "$before" 1760 1)
+  # 0.19 s of amplitude 16384 in about 0.5 s recorded: some 5000 in the measure.
+  [ "$beep" -gt 1000 ] || fail "no beep heard after $key (amplitude $beep at 1760 Hz)"
 done
 [ "$(players | wc -l)" = 6 ] || fail "the player moved $(($(players | wc -l) - 1)) times for 5 keys"
-echo "arrows: one step of 16 pixels each"
+echo "arrows: one step of 16 pixels each, each with its beep heard"
 
 # The sprite is (200, 100, 50), the panel (64, 128, 192); 8-bit channels of a 32-bit screen.
 client_origin

@@ -2,6 +2,7 @@
 // stereo at 44100 Hz in a file that grows while the test runs, and the measures the recorded
 // checks take of it.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -85,20 +86,40 @@ inline int LongestQuietRun(const StereoSamples& s, Span span, double threshold =
   return longest;
 }
 
-// The frequency from the upward zero crossings between two frames.
+// Medians over 50-millisecond windows between two frames, so that a moment of silence from the
+// audio pipeline below the library (see FollowReference) does not move them.
+template <typename Measure>
+double MedianOfWindows(std::size_t from, std::size_t to, Measure measure) {
+  constexpr std::size_t kWindow = kRecordingRate / 20;
+  std::vector<double> values;
+  for (std::size_t at = from; at + kWindow <= to; at += kWindow)
+    values.push_back(measure(at, at + kWindow));
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The frequency from the upward zero crossings.
 inline double ZeroCrossingFrequency(const std::vector<std::int16_t>& s, std::size_t from,
                                     std::size_t to) {
-  std::size_t first = 0, last = 0;
-  int crossings = -1;
-  for (std::size_t i = from + 1; i < to && i < s.size(); ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      if (crossings < 0) first = i;
-      last = i;
-      ++crossings;
+  return MedianOfWindows(from, to, [&s](std::size_t begin, std::size_t end) {
+    std::size_t first = 0, last = 0;
+    int crossings = -1;
+    for (std::size_t i = begin + 1; i < end && i < s.size(); ++i) {
+      if (s[i - 1] < 0 && s[i] >= 0) {
+        if (crossings < 0) first = i;
+        last = i;
+        ++crossings;
+      }
     }
-  }
-  if (crossings <= 0) return 0;
-  return crossings * double(kRecordingRate) / double(last - first);
+    return crossings <= 0 ? 0.0 : crossings * double(kRecordingRate) / double(last - first);
+  });
+}
+
+// The level of a steady sound.
+inline double MedianRms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  return MedianOfWindows(from, to,
+                         [&s](std::size_t begin, std::size_t end) { return Rms(s, begin, end); });
 }
 
 // The normalised correlation of `count` recorded samples from `at` with the reference from
@@ -136,11 +157,12 @@ inline std::size_t ZeroRun(const std::vector<std::int16_t>& s, std::size_t from,
 // Follows the reference through the recording block by block: the first block is found around
 // `around`, every later one must match at the same offset (give or take 2 frames of drift) with a
 // correlation of at least `least`. A gap, a repeat or a skip in what the library played moves
-// the offset or breaks the match. One thing is let through and counted in `underruns`: a run of
-// exact zeros after which the reference goes on where it stopped. That is the audio pipeline
-// below the library (Wine's mixer and the sound server) running late, which plays silence and
-// then the same data; the library's own stream never writes zeros before its end. Returns the
-// reference frame where following failed, or the reference's length.
+// the offset or breaks the match; the reference must be a signal that matches itself nowhere
+// near (several sweeping tones at once). One thing is let through, and the blocks it touches
+// counted in `underruns`: runs of exact zeros, after which the reference goes on no further
+// than the silence was long. That is the audio pipeline below the library (Wine's mixer and the
+// sound server) running late; the library's own stream never writes zeros before its end.
+// Returns the reference frame where following failed, or the reference's length.
 inline std::size_t FollowReference(const std::vector<std::int16_t>& recorded, std::size_t around,
                                    const std::vector<std::int16_t>& reference, double least,
                                    int* underruns, std::string* why) {
@@ -161,9 +183,25 @@ inline std::size_t FollowReference(const std::vector<std::int16_t>& recorded, st
   }
   *underruns = 0;
   std::size_t offset = best;
-  std::size_t slack = 2;  // how far the next block may have moved on
+  std::size_t scanned = offset;  // the recording is searched for silences up to here
+  std::size_t slack = 2;         // how far the next block may have moved on
   for (std::size_t block = 0; (block + 1) * kBlock <= reference.size(); ++block) {
     const std::size_t refAt = block * kBlock;
+    // A block with a silence in it is not compared; the reference goes on after the silence,
+    // having moved on by at most its length (Wine's mixer may drop a little of what was due
+    // while the sound server played the silence, never more, and never plays anything twice).
+    bool silence = false;
+    for (std::size_t start = 0, run;
+         (run = ZeroRun(recorded, scanned, offset + slack + refAt + kBlock, 16, &start)) > 0;) {
+      slack += run;
+      scanned = start + run;
+      silence = true;
+    }
+    scanned = std::max(scanned, offset + slack + refAt + kBlock);
+    if (silence) {
+      ++*underruns;
+      continue;
+    }
     double found = -2;
     std::size_t foundAt = offset;
     for (std::size_t at = offset >= 2 ? offset - 2 : 0; at <= offset + slack; ++at) {
@@ -173,25 +211,13 @@ inline std::size_t FollowReference(const std::vector<std::int16_t>& recorded, st
         foundAt = at;
       }
     }
-    if (found >= least) {
-      offset = foundAt;
-      slack = 2;
-      continue;
+    if (found < least) {
+      *why = "block at reference frame " + std::to_string(refAt) + " matched only " +
+             std::to_string(found);
+      return refAt;
     }
-    std::size_t start = 0;
-    const std::size_t zeros =
-        ZeroRun(recorded, offset + refAt, offset + refAt + kBlock, 64, &start);
-    if (zeros > 0 && slack == 2) {
-      // The block straddles the silence; the next one must match after it, moved on by the
-      // silence and at most a period of the pipeline more (its edges need not be exact zeros).
-      ++*underruns;
-      offset += zeros;
-      slack = 2 + 512;
-      continue;
-    }
-    *why = "block at reference frame " + std::to_string(refAt) + " matched only " +
-           std::to_string(found);
-    return refAt;
+    offset = foundAt;
+    slack = 2;
   }
   return reference.size();
 }

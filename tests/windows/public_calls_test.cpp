@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,6 +24,8 @@
 #include "log_fixture.h"
 #include "loopback_peers.h"
 #include "pelto.h"
+#include "sound/sound_system.h"
+#include "sound_files.h"
 #include "surface_pixels.h"
 #include "tracked_memory_mark.h"
 #include "wait_for.h"
@@ -42,6 +45,13 @@ std::string TestMoviePath() {
   const std::string file(path);
   return file.substr(0, file.find_last_of("\\/") + 1) + "movie.avi";
 }
+
+// Half a second of a 440 Hz tone as a WAV file.
+const Bytes& ToneFile() {
+  static const Bytes file = PcmWave(Tone(440, 22050, 1, 22050 / 2), 1, 22050);
+  return file;
+}
+int ToneSize() { return static_cast<int>(ToneFile().size()); }
 
 // Every call that needs a running system, with arguments that would do something on one.
 std::vector<Call> RunningCalls() {
@@ -133,6 +143,48 @@ std::vector<Call> RunningCalls() {
       {"GetHttpRequestResult", [] { return GetHttpRequestResult(0, nullptr, nullptr, nullptr); }},
       {"GetHttpResponse", [] { return GetHttpResponse(0, text, sizeof text); }},
       {"DeleteHttpRequest", [] { return DeleteHttpRequest(0); }},
+      {"LoadSoundFromFile", [] { return LoadSoundFromFile("tone.wav"); }},
+      {"LoadSoundFromMemory", [] { return LoadSoundFromMemory(ToneFile().data(), ToneSize()); }},
+      {"StartSound", [] { return StartSound(0, 0); }},
+      {"StopSound", [] { return StopSound(0); }},
+      {"GetSoundState", [] { return GetSoundState(0); }},
+      {"SetSoundVolume", [] { return SetSoundVolume(0, 9); }},
+      {"SetSoundPan", [] { return SetSoundPan(0, 9); }},
+      {"SetSoundFrequency", [] { return SetSoundFrequency(0, 9000); }},
+      {"DeleteSound", [] { return DeleteSound(0); }},
+      {"DeleteAllSounds", [] { return DeleteAllSounds(); }},
+      {"LoadMusicFromFile", [] { return LoadMusicFromFile("tone.wav"); }},
+      {"LoadMusicFromMemory", [] { return LoadMusicFromMemory(ToneFile().data(), ToneSize()); }},
+      {"StartMusic", [] { return StartMusic(0, 0); }},
+      {"StopMusic", [] { return StopMusic(0); }},
+      {"PauseMusic", [] { return PauseMusic(0); }},
+      {"GetMusicState", [] { return GetMusicState(0); }},
+      {"GetMusicPosition", [] { return GetMusicPosition(0); }},
+      {"SeekMusic", [] { return SeekMusic(0, 10); }},
+      {"SetMusicVolume", [] { return SetMusicVolume(0, 9); }},
+      {"DeleteMusic", [] { return DeleteMusic(0); }},
+      {"DeleteAllMusic", [] { return DeleteAllMusic(); }},
+  };
+}
+
+// The sound and music calls that take a handle, given `handle`.
+std::vector<Call> SoundCallsOn(int handle) {
+  return {
+      {"StartSound", [=] { return StartSound(handle, 0); }},
+      {"StopSound", [=] { return StopSound(handle); }},
+      {"GetSoundState", [=] { return GetSoundState(handle); }},
+      {"SetSoundVolume", [=] { return SetSoundVolume(handle, 9); }},
+      {"SetSoundPan", [=] { return SetSoundPan(handle, 9); }},
+      {"SetSoundFrequency", [=] { return SetSoundFrequency(handle, 9000); }},
+      {"DeleteSound", [=] { return DeleteSound(handle); }},
+      {"StartMusic", [=] { return StartMusic(handle, 0); }},
+      {"StopMusic", [=] { return StopMusic(handle); }},
+      {"PauseMusic", [=] { return PauseMusic(handle); }},
+      {"GetMusicState", [=] { return GetMusicState(handle); }},
+      {"GetMusicPosition", [=] { return GetMusicPosition(handle); }},
+      {"SeekMusic", [=] { return SeekMusic(handle, 10); }},
+      {"SetMusicVolume", [=] { return SetMusicVolume(handle, 9); }},
+      {"DeleteMusic", [=] { return DeleteMusic(handle); }},
   };
 }
 
@@ -145,6 +197,7 @@ class PublicCallTest : public LogFileTest {
     SetWaitVerticalBlank(1);
     SetWindowScale(1.0);
     SetRunWhileInactive(0);
+    SetSoundGlobalFocus(0);
     LogFileTest::TearDown();
   }
 
@@ -210,6 +263,7 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
       {"SetLogOutputFlag", [] { return SetLogOutputFlag(1); }},
       {"SetSecondInstanceAllowed", [] { return SetSecondInstanceAllowed(0); }},
       {"SetRunWhileInactive", [] { return SetRunWhileInactive(1); }},
+      {"SetSoundGlobalFocus", [] { return SetSoundGlobalFocus(1); }},
   };
   for (const Call& call : settings) EXPECT_EQ(call.run(), 0) << call.name;
   // Values no setting takes are refused without changing anything.
@@ -238,6 +292,7 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
   EXPECT_EQ(ProcessMessage(), 0);
   EXPECT_EQ(PutBox(0, 0, 4, 4, MakeColor(1, 2, 3), 1), 0);
   g_window.active = 1;
+  EXPECT_EQ(g_sound.globalFocus, 1);
   // While running, 3D drawing can no longer be switched; the window's scale changes at once.
   EXPECT_EQ(SetUse3DDrawing(1), -1);
   EXPECT_EQ(SetWindowScale(1.0), 0);
@@ -288,6 +343,7 @@ TEST_F(PublicCallTest, HandlesOfAnotherKindAreRefusedAndChangeNothing) {
       {"DeleteHttpRequest", [&] { return DeleteHttpRequest(font); }},
   };
   for (const Call& call : calls) EXPECT_EQ(call.run(), -1) << call.name;
+  for (const Call& call : SoundCallsOn(graph)) EXPECT_EQ(call.run(), -1) << call.name;
   EXPECT_EQ(GetHttpRequestResult(graph, nullptr, nullptr, nullptr), -2);
   EXPECT_EQ(IsGraphHandle(font), 0);
 
@@ -593,6 +649,76 @@ TEST_F(PublicCallTest, MoviesPauseSeekAndPlayThroughTheirGraph) {
   EXPECT_EQ(GetGraphMovieState(picture), -1);
   EXPECT_EQ(DeleteGraph(movie), 0);
   EXPECT_EQ(GetGraphMovieState(movie), -1);
+}
+
+// Sounds and music through the frame: the pump (and the keeper thread) refill the music, a sound
+// handle is refused where a music one is asked for and the other way round, and shut-down
+// stops and releases everything, leaving no tracked block behind.
+TEST_F(PublicCallTest, SoundsAndMusicPlayThroughTheFrameAndEndWithTheSystem) {
+  const TrackedMemoryMark mark;
+  Start();
+  const int sound = LoadSoundFromMemory(ToneFile().data(), ToneSize());
+  ASSERT_NE(sound, -1);
+  const Bytes longTone = PcmWave(Tone(440, 22050, 2, 22050 * 4), 2, 22050);
+  const int music = LoadMusicFromMemory(longTone.data(), static_cast<int>(longTone.size()));
+  ASSERT_NE(music, -1);
+  for (const Call& call : SoundCallsOn(sound)) {
+    if (std::strstr(call.name, "Music")) {
+      EXPECT_EQ(call.run(), -1) << call.name;
+    }
+  }
+  for (const Call& call : SoundCallsOn(music)) {
+    if (std::strstr(call.name, "Sound")) {
+      EXPECT_EQ(call.run(), -1) << call.name;
+    }
+  }
+
+  EXPECT_EQ(StartSound(sound, 1), 0);
+  EXPECT_EQ(GetSoundState(sound), 1);
+  EXPECT_EQ(StartMusic(music, 0), 0);
+  const int start = GetClockMs();
+  while (GetClockMs() - start < 2500) {
+    EXPECT_EQ(ProcessMessage(), 0);
+    Sleep(5);
+  }
+  // Past its 2-second buffer: the pump refilled it.
+  EXPECT_EQ(GetMusicState(music), 1);
+  EXPECT_NEAR(GetMusicPosition(music), 2500, 300);
+  EXPECT_EQ(PauseMusic(music), 0);
+  EXPECT_EQ(GetMusicState(music), 0);
+  EXPECT_EQ(SeekMusic(music, 100), 0);
+  EXPECT_EQ(GetMusicPosition(music), 100);
+  EXPECT_EQ(StartMusic(music, 1), 0);
+  EXPECT_EQ(GetSoundState(sound), 1) << "a looped sound plays on";
+  EXPECT_EQ(LoadSoundFromFile("no such file.wav"), -1);
+  EXPECT_TRUE(LogHas(ReadLogLines(), "音声ファイル no such file.wav を開けませんでした"));
+  const int broken = LoadSoundFromMemory(longTone.data(), 30);
+  EXPECT_EQ(broken, -1);
+
+  // Everything still playing is stopped and released by shut-down.
+  EXPECT_EQ(EndSystem(), 0);
+  mark.ExpectReturned();
+  const std::vector<std::string> lines = ReadLogLines();
+  EXPECT_TRUE(LogHas(lines, "DirectSound の終了処理は正常に終了しました"));
+}
+
+// Without an audio device the system starts and runs on; every sound call says -1. Runs in the
+// ctest entry public_calls_without_audio (PELTO_NO_AUDIO=1).
+TEST_F(PublicCallTest, WithoutAnAudioDeviceEverySoundCallFailsAndTheProgramGoesOn) {
+  const char* noAudio = std::getenv("PELTO_NO_AUDIO");
+  if (!noAudio || std::strcmp(noAudio, "1") != 0) GTEST_SKIP() << "runs with PELTO_NO_AUDIO=1";
+  Start();
+  EXPECT_EQ(g_sound.object, nullptr);
+  const std::vector<Call> calls = RunningCalls();
+  for (const Call& call : calls) {
+    if (std::strstr(call.name, "Sound") || std::strstr(call.name, "Music")) {
+      EXPECT_EQ(call.run(), -1) << call.name;
+    }
+  }
+  EXPECT_EQ(PutBox(0, 0, 8, 8, MakeColor(0, 255, 0), 1), 0);
+  EXPECT_EQ(BackPixel(2, 2), MakeColor(0, 255, 0) & ColorBits());
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(EndSystem(), 0);
 }
 
 TEST_F(PublicCallTest, ConnectionsOfThisLibraryTalkOverLoopback) {

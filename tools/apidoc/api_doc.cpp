@@ -139,6 +139,8 @@ Parsed Parse(const std::string& header) {
     } else if (StartsWith(trimmed, "#define ")) {
       names.push_back(ParseDefine(trimmed));
     } else if (trimmed.empty()) {
+      if (names.empty() && !comment.empty() && !parsed.sections.empty())
+        parsed.sections.back().entries.push_back(Entry{comment, {}, {}});
       flushNames();
       comment.clear();
     }
@@ -188,6 +190,10 @@ std::string MakeApiDoc(const std::string& header, std::string* problems) {
         continue;
       }
       const Call& call = entry.call;
+      if (call.name.empty()) {
+        out << "\n" << entry.prose << "\n";
+        continue;
+      }
       out << "\n### " << call.name << "\n\n```c\n" << call.declaration << "\n```\n\n";
       if (!call.text.empty()) out << call.text << "\n\n";
       out << "Example:\n\n```c\n" << call.example << "\n```\n";
