@@ -177,8 +177,9 @@ PELTO_API int SetSecondInstanceAllowed(int flag);
 // drawing calls wait until the window is active again.
 // e.g. SetRunWhileInactive(1);
 PELTO_API int SetRunWhileInactive(int flag);
-// Sounds and music loaded from now on are heard while another program's window has the focus
-// (1); by default (0) they follow the system's rule and may go quiet then.
+// Sounds and music loaded from now on are made as global-focus buffers (1), heard whichever
+// program's window has the focus; by default (0) they are ordinary buffers, which follow
+// DirectSound's focus rule.
 // e.g. SetSoundGlobalFocus(1);
 PELTO_API int SetSoundGlobalFocus(int flag);
 
@@ -477,7 +478,7 @@ PELTO_API int LoadMusicFromFile(const char* fileName);
 PELTO_API int LoadMusicFromMemory(const void* data, int size);
 // Plays the music, once (loop 0) or over and over (loop 1): after PauseMusic from where it
 // paused, else from its position (the start, unless SeekMusic moved it). A music that plays
-// already only takes the new loop flag.
+// already only takes the new loop flag: looped no more, it ends at the end of the pass it plays.
 // e.g. StartMusic(theme, 1);
 PELTO_API int StartMusic(int music, int loop);
 // Stops the music; it starts again from the start.

@@ -1,5 +1,6 @@
 #include "sound/music_play.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/log.h"
@@ -54,8 +55,10 @@ void FillPart(MusicData* m, std::uint8_t* to, std::uint32_t bytes) {
   }
 }
 
-// Writes every free byte of the ring; false when the buffer was lost.
-bool Refill(MusicData* m) {
+enum RefillResult { kRefilled, kRefillLost, kRefillFailed };
+
+// Writes every free byte of the ring.
+RefillResult Refill(MusicData* m) {
   RingSpan spans[2];
   const int count = FreeMusicRingSpans(&m->ring, spans);
   for (int i = 0; i < count; ++i) {
@@ -65,27 +68,64 @@ bool Refill(MusicData* m) {
     const SoundBufferResult locked =
         g_sound.ops->lock(m->buffer, spans[i].offset, spans[i].bytes, &parts[0], &partBytes[0],
                           &parts[1], &partBytes[1]);
-    if (locked == kSoundBufferLost) return false;
-    if (locked != kSoundBufferOk) return true;  // tried again next frame
+    if (locked == kSoundBufferLost) return kRefillLost;
+    if (locked != kSoundBufferOk) return kRefillFailed;
     const std::uint32_t bytes = partBytes[0] < spans[i].bytes ? partBytes[0] : spans[i].bytes;
     FillPart(m, static_cast<std::uint8_t*>(parts[0]), bytes);
     g_sound.ops->unlock(m->buffer, parts[0], partBytes[0], parts[1], partBytes[1]);
-    if (bytes < spans[i].bytes) return true;
+    if (bytes < spans[i].bytes) return kRefillFailed;
   }
-  return true;
+  return kRefilled;
+}
+
+// The music's bytes from the start of the play to where the device stands. The stream holds
+// the file from startFrame to its end, then (looped) the whole file again and again.
+std::uint64_t PlayedFrames(const MusicData* m) {
+  return MusicRingPlayedData(&m->ring) / m->decoder.format.blockAlign;
 }
 
 // The frame the device plays now (or will play first).
 std::uint32_t CurrentFrame(const MusicData* m) {
   const std::uint32_t total = m->decoder.frameCount;
-  const std::uint64_t frame = m->startFrame + m->ring.played / m->decoder.format.blockAlign;
+  const std::uint64_t frame = m->startFrame + PlayedFrames(m);
   if (frame < total) return static_cast<std::uint32_t>(frame);
-  if (!m->looping || MusicRingFinished(&m->ring) || total == 0) return total;
+  if (total == 0 || MusicRingFinished(&m->ring)) return total;
   return static_cast<std::uint32_t>(frame % total);
 }
 
+// The ring position where the pass the device plays ends, and the next one starts over.
+std::uint64_t PassEnd(const MusicData* m) {
+  const std::uint64_t total = m->decoder.frameCount;
+  const std::uint64_t first = total - m->startFrame;  // the frames of the first pass
+  const std::uint64_t played = PlayedFrames(m);
+  const std::uint64_t passes = played < first ? 0 : (played - first) / total + 1;
+  return (first + passes * total) * m->decoder.format.blockAlign + m->ring.stale;
+}
+
+// A new loop flag for a music that plays. Looped no more, it ends where the pass that plays
+// ends, though the ring may hold the next pass already; looped again after its end was
+// written, the start follows that end instead of silence.
+void ChangeLooping(MusicData* m, int looping) {
+  if (m->looping == looping || m->decoder.frameCount == 0) return;
+  m->looping = looping;
+  MusicRing& ring = m->ring;
+  if (!looping) {
+    const std::uint64_t end = PassEnd(m);
+    if (end < ring.written) {
+      ring.written = end;
+      MarkMusicRingEnd(&ring);
+    }
+  } else if (ring.dataEnd != kMusicNoEnd && !MusicRingFinished(&ring) &&
+             SeekSoundFrame(&m->decoder, 0) == 0) {
+    ring.written = ring.dataEnd;
+    ring.dataEnd = kMusicNoEnd;
+  }
+  // What the ring now offers again is written by the next refill.
+}
+
 // Starts the buffer over from `frame`: the ring emptied and written whole, the play cursor at
-// its start. A lost buffer is restored first. False when it cannot be written.
+// its start. A lost buffer is restored first. False when it cannot be written (a restore that
+// fails now may hold later).
 bool Prime(MusicData* m, std::uint32_t frame) {
   g_sound.ops->stopBuffer(m->buffer);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -93,8 +133,9 @@ bool Prime(MusicData* m, std::uint32_t frame) {
     m->startFrame = frame;
     ResetMusicRing(&m->ring, m->ring.bytes, m->ring.frameBytes);
     g_sound.ops->setPlayCursor(m->buffer, 0);
-    if (Refill(m)) return true;
-    if (g_sound.ops->restore(m->buffer) != 0) return false;
+    const RefillResult written = Refill(m);
+    if (written == kRefilled) return true;
+    if (written == kRefillFailed || g_sound.ops->restore(m->buffer) != 0) return false;
   }
   return false;
 }
@@ -163,8 +204,12 @@ int LoadMusicFromMemoryBody(const void* bytes, int size) {
 int StartMusicBody(int music, int loop) {
   MusicData* m = FindMusic(music);
   if (!m) return -1;
+  if (m->state == kMusicPlaying) {
+    ChangeLooping(m, loop != 0);
+    return 0;
+  }
+  if (m->state == kMusicPaused) ChangeLooping(m, loop != 0);
   m->looping = loop != 0;
-  if (m->state == kMusicPlaying) return 0;
   if (g_sound.playingMusic != music) {
     if (MusicData* other = FindMusic(g_sound.playingMusic)) Halt(other);
     g_sound.playingMusic = music;
@@ -204,8 +249,9 @@ int GetMusicPositionBody(int music) {
   MusicData* m = FindMusic(music);
   if (!m) return -1;
   const std::uint32_t frame = m->state == kMusicStopped ? m->startFrame : CurrentFrame(m);
-  return static_cast<int>(static_cast<std::uint64_t>(frame) * 1000 /
-                          m->decoder.format.samplesPerSecond);
+  const std::uint64_t milliseconds =
+      static_cast<std::uint64_t>(frame) * 1000 / m->decoder.format.samplesPerSecond;
+  return milliseconds > INT32_MAX ? INT32_MAX : static_cast<int>(milliseconds);
 }
 
 int SeekMusicBody(int music, int milliseconds) {
@@ -249,7 +295,8 @@ void UpdateMusic() {
   MusicData* m = FindMusic(g_sound.playingMusic);
   if (!m || m->state != kMusicPlaying) return;
   // A lost buffer has stopped; its cursor and memory are not to be trusted.
-  if (g_sound.ops->isPlaying(m->buffer) != kSoundBufferLost) {
+  const int status = g_sound.ops->isPlaying(m->buffer);
+  if (status != kSoundBufferLost) {
     const std::int32_t cursor = g_sound.ops->playCursor(m->buffer);
     if (cursor < 0) return;
     AdvanceMusicRing(&m->ring, static_cast<std::uint32_t>(cursor));
@@ -257,11 +304,14 @@ void UpdateMusic() {
       StopMusicBody(g_sound.playingMusic);
       return;
     }
-    if (Refill(m)) return;
+    const RefillResult written = Refill(m);
+    // A buffer that stands still while the music plays was restored but not yet written whole:
+    // it starts once it is.
+    if (written == kRefilled && status == 0) g_sound.ops->play(m->buffer, 1);
+    if (written != kRefillLost) return;  // a lock that failed is tried again next frame
   }
-  // The buffer's memory was lost: it goes on from the frame that was playing.
+  // The buffer's memory was lost: it goes on from the frame that was playing. The restore fails
+  // while another application keeps the device; it is tried again every frame until it holds.
   const std::uint32_t frame = CurrentFrame(m);
-  if (!Prime(m, frame < m->decoder.frameCount ? frame : 0) ||
-      g_sound.ops->play(m->buffer, 1) != kSoundBufferOk)
-    StopMusicBody(g_sound.playingMusic);
+  if (Prime(m, frame < m->decoder.frameCount ? frame : 0)) g_sound.ops->play(m->buffer, 1);
 }

@@ -16,7 +16,9 @@ void AdvanceMusicRing(MusicRing* ring, std::uint32_t cursor) {
   if (ring->played > ring->written) {
     // Writing goes on at the first whole frame the device has not reached.
     const std::uint64_t frame = ring->frameBytes;
-    ring->written = (ring->played + frame - 1) / frame * frame;
+    const std::uint64_t resumed = (ring->played + frame - 1) / frame * frame;
+    ring->stale += resumed - ring->written;
+    ring->written = resumed;
     ++ring->starved;
   }
 }
@@ -44,4 +46,8 @@ void MarkMusicRingEnd(MusicRing* ring) {
 
 bool MusicRingFinished(const MusicRing* ring) {
   return ring->dataEnd != kMusicNoEnd && ring->played >= ring->dataEnd;
+}
+
+std::uint64_t MusicRingPlayedData(const MusicRing* ring) {
+  return ring->played > ring->stale ? ring->played - ring->stale : 0;
 }

@@ -14,6 +14,7 @@ struct MusicRing {
   std::uint32_t lastCursor;  // the play cursor at the last look
   std::uint64_t dataEnd;     // `written` where the music's data ended, or kMusicNoEnd
   std::uint32_t starved;     // times the device played past what was written
+  std::uint64_t stale;       // bytes it played then that were never written: not the music
 };
 
 struct RingSpan {
@@ -25,7 +26,8 @@ struct RingSpan {
 void ResetMusicRing(MusicRing* ring, std::uint32_t bytes, std::uint32_t frameBytes);
 // Takes the device's play cursor: what was played since the last look. When the device played
 // past the written bytes (the refills fell behind by a whole ring), the stale bytes count as
-// played and writing goes on after them.
+// played (and as stale) and writing goes on after them. A stall of a whole ring's length or more
+// between two looks cannot be seen in the cursor.
 void AdvanceMusicRing(MusicRing* ring, std::uint32_t cursor);
 // The free whole frames from the write position on, as one or two spans (split where the buffer
 // wraps); returns how many.
@@ -34,3 +36,5 @@ int FreeMusicRingSpans(const MusicRing* ring, RingSpan spans[2]);
 void MarkMusicRingEnd(MusicRing* ring);
 // Whether everything up to the end of the data has been played.
 bool MusicRingFinished(const MusicRing* ring);
+// The bytes of music the device has played: what it played, less the stale bytes.
+std::uint64_t MusicRingPlayedData(const MusicRing* ring);

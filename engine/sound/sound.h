@@ -8,10 +8,12 @@
 int InitSound();
 // Takes it down; -1 when sound is off.
 int EndSound();
-// The per-frame update of playing sounds, and the check of the music's status.
+// The per-frame update: the playing music refilled (and stopped at its end), looping sounds
+// whose memory was lost written again. Then the check of MCI music, which is never started.
 int UpdateSound();
 int CheckMusicStatus();
-// Stops the music and MIDI; the first step of taking sound down.
+// Stops the playing music (no MIDI is ever played); the first step of taking sound down.
 int StopMusicAndMidi();
-// The window procedure hands MCI and music notifications here.
+// The window procedure hands MCI and music-graph notifications here; nothing sends them, as no
+// MCI or MIDI music is ever played.
 LRESULT HandleMusicMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lock.h"
 #include "sound/music_play.h"
 #include "sound/sound.h"
 #include "sound/sound_play.h"
@@ -200,12 +201,18 @@ const SoundOps kDirectSoundOps = {
 
 // An application may return without EndSystem (after its window was closed, for one). Sound
 // still on then is released at exit, before the system unloads the sound libraries: under Wine
-// a process that exits with its output stream open now and then crashes on the way out. Only
-// set-up and tear-down touch these objects, so the keeper thread, if it still runs, does not
-// meet the release.
+// a process that exits with its output stream open now and then crashes on the way out. The
+// keeper thread may still run then, and its per-frame update reads the sound and music records:
+// the release takes the library lock, so the update never meets a record half released.
+void ReleaseSoundAtExit() {
+  LockLibrary();
+  ReleaseSound();
+  UnlockLibrary();
+}
+
 int InitSound() {
   static bool releaseAtExit = false;
-  if (!releaseAtExit) releaseAtExit = std::atexit(ReleaseSound) == 0;
+  if (!releaseAtExit) releaseAtExit = std::atexit(ReleaseSoundAtExit) == 0;
   return StartSoundSystem(&kDirectSoundOps);
 }
 int EndSound() { return StopSoundSystem(); }

@@ -19,8 +19,12 @@ SoundData* FindSound(int sound) {
   return GetHandleRecord(&g_sound.sounds, sound);
 }
 
+// A duplicated buffer may keep the volume it inherited when it is asked for the same value
+// again, so the volume is first set to another.
 void ApplySettings(const SoundData* s, void* voice) {
-  g_sound.ops->setVolume(voice, VolumeToAttenuation(s->volume));
+  const std::int32_t volume = VolumeToAttenuation(s->volume);
+  g_sound.ops->setVolume(voice, volume == 0 ? -1 : 0);
+  g_sound.ops->setVolume(voice, volume);
   g_sound.ops->setPan(voice, PanToAttenuation(s->pan));
   g_sound.ops->setFrequency(voice, static_cast<std::uint32_t>(s->frequency));
 }
@@ -207,10 +211,10 @@ void RecoverLostSounds() {
     for (int i = 0; i < kSoundVoices; ++i) {
       if (!s->voices[i] || !s->voiceLooping[i]) continue;
       if (g_sound.ops->isPlaying(s->voices[i]) != kSoundBufferLost) continue;
-      if (g_sound.ops->restore(s->voices[i]) != 0 ||
-          WriteSound(s, s->voices[i]) != kSoundBufferOk ||
-          g_sound.ops->play(s->voices[i], 1) != kSoundBufferOk)
-        s->voiceLooping[i] = 0;  // tried once; the next play starts it again
+      // The restore fails while another application keeps the device; it is tried again every
+      // frame until it holds.
+      if (g_sound.ops->restore(s->voices[i]) == 0 && WriteSound(s, s->voices[i]) == kSoundBufferOk)
+        g_sound.ops->play(s->voices[i], 1);
     }
   });
 }

@@ -1,7 +1,7 @@
 // The sound system's state: the device object, the primary buffer, the silent buffer that loops
-// for the whole run, and the sound and music handle tables. Platform-free: the device is reached
-// through a table of operations (sound_directsound_win32.cpp on Windows). Everything runs under
-// the library lock.
+// for the whole run, and the sound and music handle tables (their records are sound_play.h's and
+// music_play.h's). Platform-free: the device is reached through a table of operations
+// (sound_directsound_win32.cpp on Windows). Everything runs under the library lock.
 #pragma once
 #include <cstdint>
 
@@ -72,7 +72,7 @@ struct SoundState {
   PcmFormat primaryFormat;
   int lastPlayedSound;  // handle, -1 for none
   int globalFocus;      // 1: buffers made from now on are heard without the focus
-  int playingMusic;     // the one music that plays or is paused, -1 for none
+  int playingMusic;     // the music last started (the one the update refills), -1 for none
   HandleTable<SoundData, HANDLE_SOUND> sounds;
   HandleTable<MusicData, HANDLE_MUSIC> music;
 };

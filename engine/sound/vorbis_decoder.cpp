@@ -125,6 +125,7 @@ std::int32_t ReadVorbisFrames(SoundDecoder* d, void* out, std::uint32_t frames) 
     const long got =
         ov_read(&s->file, to + done * frameBytes,
                 want > 0x10000000u ? 0x10000000 : static_cast<int>(want), 0, 2, 1, &s->link);
+    if (got == OV_HOLE) continue;  // a gap in the data, which goes on after it
     if (got == 0) return WriteLog("Ogg Vorbis ストリームが途中で終わっています\n");
     if (got < 0 || got % frameBytes != 0)
       return WriteLog("Ogg Vorbis ストリームのデータが壊れています\n");

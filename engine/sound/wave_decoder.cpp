@@ -96,8 +96,8 @@ int Describe(SoundDecoder* d, const WaveChunks& chunks, WaveState* state) {
     std::uint32_t frames = state->blockCount * state->blockFrames;
     const std::uint32_t rest = chunks.dataBytes % f.blockAlign;
     state->lastBlockBytes = f.blockAlign;
-    if (rest > headerBytes) {  // a short last block
-      frames += (rest - headerBytes) * 2 / f.channels + 1;
+    if (rest > headerBytes) {  // a short last block: its header and its whole groups of codes
+      frames += (rest - headerBytes) / headerBytes * 8 + 1;
       state->lastBlockBytes = rest;
       ++state->blockCount;
     }

@@ -148,6 +148,7 @@ TEST(AdpcmTest, CodesMoveTheSampleAndTheStepIndexByTheTables) {
 
 // IMA ADPCM blocks: per channel a header (the first sample, the step index), then 4 bytes of
 // each channel in turn, low nibble first. Decoded here with the step alone as the reference.
+// The file ends with a short block.
 TEST_F(SoundDecoderTest, AdpcmBlocksDecodeChannelByChannelWithAShortLastBlock) {
   for (std::uint16_t channels : {1, 2}) {
     SCOPED_TRACE(channels);
@@ -183,6 +184,9 @@ TEST_F(SoundDecoderTest, AdpcmBlocksDecodeChannelByChannelWithAShortLastBlock) {
           body.insert(body.end(), codes[c].begin() + 4 * g, codes[c].begin() + 4 * g + 4);
       data.insert(data.end(), header.begin(), header.end());
       data.insert(data.end(), body.begin(), body.end());
+      // The short block ends with a partial group, which holds no whole sample of each channel
+      // in turn and is not played.
+      if (block == 2) data.insert(data.end(), {0x77, 0x77, 0x77});
       for (std::size_t f = 0; f < perChannel[0].size(); ++f)
         for (int c = 0; c < channels; ++c) expected.push_back(perChannel[c][f]);
     }

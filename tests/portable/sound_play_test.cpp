@@ -37,6 +37,7 @@ std::deque<FakeBuffer> g_buffers;
 std::deque<FakeBuffer> g_setUpBuffers;
 std::deque<FakeBuffer>* g_made = &g_setUpBuffers;
 int g_object;
+int g_restoreFailures;  // restores that fail before one holds
 
 FakeBuffer* Fake(void* buffer) { return static_cast<FakeBuffer*>(buffer); }
 
@@ -105,6 +106,11 @@ const SoundOps kFakeOps = {
     [](void* buffer, std::int32_t level) { Fake(buffer)->pan = level; },
     [](void* buffer, std::uint32_t rate) { Fake(buffer)->frequency = rate; },
     [](void* buffer) {
+      // Restoring fails while another application keeps the device.
+      if (g_restoreFailures > 0) {
+        --g_restoreFailures;
+        return -1;
+      }
       Fake(buffer)->lost = false;
       ++Fake(buffer)->restores;
       return 0;
@@ -147,6 +153,7 @@ class SoundPlayTest : public LogFileTest {
     g_buffers.clear();
     g_setUpBuffers.clear();
     g_made = &g_setUpBuffers;
+    g_restoreFailures = 0;
     ASSERT_EQ(StartSoundSystem(&kFakeOps), 0);
     g_made = &g_buffers;
     ResetLogFile();
@@ -280,11 +287,17 @@ TEST_F(SoundPlayTest, ALostBufferIsRestoredAndWrittenAgainBeforeItPlays) {
   EXPECT_EQ(*g_buffers[0].memory, SampleBytes(samples));
   EXPECT_TRUE(g_buffers[0].playing);
 
-  // A looping voice that loses its memory while it plays is brought back by the frame's look.
+  // A looping voice that loses its memory while it plays is brought back by the frame's look,
+  // once the device lets it restore.
   ASSERT_EQ(StartSoundBody(sound, 1), 0);
   FakeBuffer& looping = g_buffers[1];
   ASSERT_TRUE(looping.playing && looping.looping);
   Lose(&looping);
+  g_restoreFailures = 3;
+  for (int frame = 0; frame < 3; ++frame) {
+    RecoverLostSounds();
+    EXPECT_FALSE(looping.playing);
+  }
   RecoverLostSounds();
   EXPECT_EQ(looping.restores, 1);
   EXPECT_TRUE(looping.playing);
@@ -448,8 +461,15 @@ TEST_F(MusicPlayTest, OneMusicPlaysAtATimeAndALostBufferPlaysOnFromItsPlace) {
   const Bytes data = SampleBytes(kLong);
   Bytes heard = Play(second, 7, 1000);
   Lose(&g_buffers[1]);
+  g_restoreFailures = 2;  // the device is kept by another application for two frames
+  for (int frame = 0; frame < 2; ++frame) {
+    UpdateMusic();
+    EXPECT_FALSE(g_buffers[1].playing);
+    EXPECT_EQ(GetMusicStateBody(second), 1);
+  }
   UpdateMusic();
   EXPECT_EQ(g_buffers[1].restores, 1);
+  EXPECT_TRUE(g_buffers[1].playing);
   const Bytes more = Play(second, 60, 1000);
   heard.insert(heard.end(), more.begin(), more.end());
   EXPECT_EQ(FirstDifference(heard, Repeat(data, heard.size())), -1);
@@ -460,6 +480,34 @@ TEST_F(MusicPlayTest, OneMusicPlaysAtATimeAndALostBufferPlaysOnFromItsPlace) {
   EXPECT_EQ(DeleteAllMusicBody(), 0);
   EXPECT_TRUE(g_buffers[1].released);
   EXPECT_EQ(g_sound.playingMusic, -1);
+}
+
+// The loop flag changed while the music plays: looped no more, it ends at the end of the pass
+// it plays though the ring holds the next one already; looped again after its end was written,
+// it goes on into the next pass without a gap.
+TEST_F(MusicPlayTest, TheLoopFlagChangedWhilePlayingTakesEffectAtTheEndOfThePass) {
+  const Bytes data = SampleBytes(kLong);
+  const int music = LoadMusic(PcmWave(kLong, 1, kRate));
+  ASSERT_EQ(StartMusicBody(music, 1), 0);
+  Bytes heard = Play(music, 25, 1000);  // 1.56 s played, 3.56 s written: into the second pass
+  ASSERT_EQ(StartMusicBody(music, 0), 0);
+  Bytes rest = Play(music, 40, 1000);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  ASSERT_GE(heard.size(), data.size());
+  EXPECT_EQ(FirstDifference(Bytes(heard.begin(), heard.begin() + data.size()), data), -1);
+  EXPECT_LT(heard.size(), data.size() + 1000) << "played on into the next pass";
+  EXPECT_EQ(GetMusicStateBody(music), 0);
+
+  ASSERT_EQ(StartMusicBody(music, 0), 0);
+  heard = Play(music, 25, 1000);  // its end is written: 1.56 s + 2 s is past 3 s
+  ASSERT_NE(Music(music)->ring.dataEnd, kMusicNoEnd);
+  ASSERT_EQ(StartMusicBody(music, 1), 0);
+  rest = Play(music, 60, 1000);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  EXPECT_EQ(FirstDifference(heard, Repeat(data, heard.size())), -1);
+  EXPECT_EQ(GetMusicStateBody(music), 1);
+  EXPECT_EQ(GetMusicPositionBody(music),
+            static_cast<int>((heard.size() / 2) % kLong.size() * 1000 / kRate));
 }
 
 TEST_F(MusicPlayTest, OggVorbisMusicStreamsTheSameSamplesAsItsDecoderGives) {

@@ -204,6 +204,8 @@ TEST_F(RecordedSound, StreamedMusicFollowsItsFileWithNoGapOrRepeat) {
     EXPECT_EQ(FollowReference(s.left, heard.begin, reference, c.least, &underruns, &why),
               reference.size())
         << why;
+    // A stream that is mostly silence would pass the blocks it skips; a few are the pipeline's.
+    EXPECT_LT(underruns, static_cast<int>(reference.size() / 1024 / 4));
     // Each late turn of the pipeline under the library adds its silence to the length. On a
     // loaded machine it comes in bursts; the blocks between must still follow the reference.
     if (underruns > 0)
