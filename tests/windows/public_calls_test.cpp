@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -24,6 +25,7 @@
 #include "log_fixture.h"
 #include "loopback_peers.h"
 #include "pelto.h"
+#include "sound/music_play.h"
 #include "sound/sound_system.h"
 #include "sound_files.h"
 #include "surface_pixels.h"
@@ -700,6 +702,30 @@ TEST_F(PublicCallTest, SoundsAndMusicPlayThroughTheFrameAndEndWithTheSystem) {
   mark.ExpectReturned();
   const std::vector<std::string> lines = ReadLogLines();
   EXPECT_TRUE(LogHas(lines, "DirectSound の終了処理は正常に終了しました"));
+}
+
+// While the application is inactive the program waits in the pump, which goes on refilling the
+// music: after an inactive spell longer than its 2-second buffer it still plays, at the place the
+// time says, and the device never ran past what was written.
+TEST_F(PublicCallTest, MusicPlaysOnWhileTheProgramWaitsInactive) {
+  Start();
+  const Bytes longTone = PcmWave(Tone(440, 22050, 2, 22050 * 6), 2, 22050);
+  const int music = LoadMusicFromMemory(longTone.data(), static_cast<int>(longTone.size()));
+  ASSERT_NE(music, -1);
+  ASSERT_EQ(StartMusic(music, 0), 0);
+  const int start = GetClockMs();
+  g_window.active = 0;
+  std::thread activate([] {
+    Sleep(3000);
+    PostThreadMessageA(g_window.mainThreadId, WM_ACTIVATEAPP, TRUE, 0);
+  });
+  EXPECT_EQ(ProcessMessage(), 0);  // back when the application is active again
+  activate.join();
+  const int waited = GetClockMs() - start;
+  EXPECT_GE(waited, 2900);
+  EXPECT_EQ(GetMusicState(music), 1);
+  EXPECT_NEAR(GetMusicPosition(music), waited, 300);
+  EXPECT_EQ(GetHandleRecord(&g_sound.music, music)->ring.starved, 0u);
 }
 
 // Without an audio device the system starts and runs on; every sound call says -1. Runs in the

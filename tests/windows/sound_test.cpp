@@ -14,8 +14,11 @@
 
 #include "log.h"
 #include "log_fixture.h"
+#include "sound/music_play.h"
 #include "sound/sound.h"
+#include "sound/sound_play.h"
 #include "sound/sound_system.h"
+#include "sound_files.h"
 
 namespace {
 
@@ -141,6 +144,38 @@ TEST_F(SoundDeviceTest, TheSilentBufferLoopsUntilEndSoundReleasesEverything) {
   EXPECT_EQ(silent->Release(), 0u);
   EXPECT_EQ(object->Release(), 0u);
   EXPECT_EQ(EndSound(), -1);
+}
+
+// Whether a sound's or a music's buffer is heard without the focus is DirectSound's to decide,
+// from the buffer's flags (Wine mixes every buffer whatever the focus): the setting in force when
+// each was loaded is what its DirectSound buffer carries.
+TEST_F(SoundDeviceTest, BuffersCarryTheGlobalFocusSettingInForceWhenTheyWereLoaded) {
+  ASSERT_EQ(InitSound(), 0);
+  const Bytes tone = PcmWave(Tone(440, 22050, 1, 2205), 1, 22050);
+  const auto flags = [](void* buffer) {
+    DSBCAPS caps{};
+    caps.dwSize = sizeof caps;
+    EXPECT_EQ(static_cast<IDirectSoundBuffer*>(buffer)->GetCaps(&caps), DS_OK);
+    return caps.dwFlags & (DSBCAPS_GLOBALFOCUS | DSBCAPS_STATIC);
+  };
+  for (int global = 0; global < 2; ++global) {
+    SCOPED_TRACE(global);
+    SetSoundGlobalFocusBody(global);
+    const int sound = LoadSoundFromMemoryBody(tone.data(), static_cast<int>(tone.size()));
+    const int music = LoadMusicFromMemoryBody(tone.data(), static_cast<int>(tone.size()));
+    ASSERT_NE(sound, -1);
+    ASSERT_NE(music, -1);
+    SoundData* s = GetHandleRecord(&g_sound.sounds, sound);
+    // A second voice, duplicated by overlapping plays, keeps the flags of the first.
+    ASSERT_EQ(StartSoundBody(sound, 1), 0);
+    ASSERT_EQ(StartSoundBody(sound, 1), 0);
+    ASSERT_NE(s->voices[1], nullptr);
+    const DWORD focus = global ? DSBCAPS_GLOBALFOCUS : 0;
+    EXPECT_EQ(flags(s->voices[0]), focus | DSBCAPS_STATIC);
+    EXPECT_EQ(flags(s->voices[1]), focus | DSBCAPS_STATIC);
+    EXPECT_EQ(flags(GetHandleRecord(&g_sound.music, music)->buffer), focus);
+  }
+  SetSoundGlobalFocusBody(0);
 }
 
 // The per-frame hooks and the notifications find nothing to do, with sound on or off.
