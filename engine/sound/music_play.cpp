@@ -70,9 +70,12 @@ RefillResult Refill(MusicData* m) {
                           &parts[1], &partBytes[1]);
     if (locked == kSoundBufferLost) return kRefillLost;
     if (locked != kSoundBufferOk) return kRefillFailed;
-    const std::uint32_t bytes = partBytes[0] < spans[i].bytes ? partBytes[0] : spans[i].bytes;
+    // A lock that gives less than asked is written in whole frames, so that the ring stays in
+    // step with the device; the rest waits for the next refill.
+    std::uint32_t bytes = partBytes[0] < spans[i].bytes ? partBytes[0] : spans[i].bytes;
+    bytes -= bytes % m->ring.frameBytes;
     FillPart(m, static_cast<std::uint8_t*>(parts[0]), bytes);
-    g_sound.ops->unlock(m->buffer, parts[0], partBytes[0], parts[1], partBytes[1]);
+    g_sound.ops->unlock(m->buffer, parts[0], bytes, parts[1], 0);
     if (bytes < spans[i].bytes) return kRefillFailed;
   }
   return kRefilled;
@@ -102,9 +105,9 @@ std::uint64_t PassEnd(const MusicData* m) {
   return (first + passes * total) * m->decoder.format.blockAlign + m->ring.stale;
 }
 
-// A new loop flag for a music that plays. Looped no more, it ends where the pass that plays
-// ends, though the ring may hold the next pass already; looped again after its end was
-// written, the start follows that end instead of silence.
+// A new loop flag for a music that plays or is paused. Looped no more, it ends where the pass
+// that plays ends, though the ring may hold the next pass already; looped again after its end
+// was written, the start follows that end instead of silence.
 void ChangeLooping(MusicData* m, int looping) {
   if (m->looping == looping || m->decoder.frameCount == 0) return;
   m->looping = looping;
@@ -120,7 +123,9 @@ void ChangeLooping(MusicData* m, int looping) {
     ring.written = ring.dataEnd;
     ring.dataEnd = kMusicNoEnd;
   }
-  // What the ring now offers again is written by the next refill.
+  // What the ring now offers again is written at once: the device may reach it before the next
+  // update. A buffer found lost is primed by the update, or by the start of a paused music.
+  Refill(m);
 }
 
 // Starts the buffer over from `frame`: the ring emptied and written whole, the play cursor at
@@ -208,13 +213,22 @@ int StartMusicBody(int music, int loop) {
     ChangeLooping(m, loop != 0);
     return 0;
   }
+  // A stopped music starts from its position; a paused one whose buffer lost its memory
+  // meanwhile, from the frame where it paused, written anew.
+  bool prime = m->state == kMusicStopped;
+  std::uint32_t from = m->startFrame;
+  if (m->state == kMusicPaused && g_sound.ops->isPlaying(m->buffer) == kSoundBufferLost) {
+    const std::uint32_t frame = CurrentFrame(m);
+    from = frame < m->decoder.frameCount ? frame : 0;
+    prime = true;
+  }
   if (m->state == kMusicPaused) ChangeLooping(m, loop != 0);
   m->looping = loop != 0;
   if (g_sound.playingMusic != music) {
     if (MusicData* other = FindMusic(g_sound.playingMusic)) Halt(other);
     g_sound.playingMusic = music;
   }
-  if (m->state == kMusicStopped && !Prime(m, m->startFrame)) {
+  if (prime && !Prime(m, from)) {
     g_sound.playingMusic = -1;
     return WriteLog("ミュージックの再生に失敗しました\n");
   }

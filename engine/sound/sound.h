@@ -9,7 +9,8 @@ int InitSound();
 // Takes it down; -1 when sound is off.
 int EndSound();
 // The per-frame update: the playing music refilled (and stopped at its end), looping sounds
-// whose memory was lost written again. Then the check of MCI music, which is never started.
+// and the silent buffer whose memory was lost written again. Then the check of MCI music, which
+// is never started.
 int UpdateSound();
 int CheckMusicStatus();
 // Stops the playing music (no MIDI is ever played); the first step of taking sound down.

@@ -22,7 +22,8 @@ SoundBufferResult WriteOnce(void* buffer, std::uint32_t offset, const void* data
     done += partBytes[i];
   }
   g_sound.ops->unlock(buffer, parts[0], partBytes[0], parts[1], partBytes[1]);
-  return kSoundBufferOk;
+  // A lock that gave less than asked leaves the rest unwritten.
+  return done == bytes ? kSoundBufferOk : kSoundBufferFailed;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ inline int SilenceByte(int bitsPerSample) { return bitsPerSample == 8 ? 0x80 : 0
 // `bytes` bytes of `data` from `offset` (wrapping), or silence in the buffer's sample size
 // (`bitsPerSample` 8 or 16) when data is null. A buffer found lost is restored and the write
 // tried once more; kSoundBufferLost then means the restore did not hold (the caller writes the
-// rest of its data again once it has restored the buffer's whole contents).
+// rest of its data again once it has restored the buffer's whole contents); kSoundBufferFailed,
+// a lock that failed or gave less than `bytes`.
 SoundBufferResult WriteSoundBuffer(void* buffer, std::uint32_t offset, const void* data,
                                    std::uint32_t bytes, int bitsPerSample);

@@ -217,12 +217,13 @@ int InitSound() {
 }
 int EndSound() { return StopSoundSystem(); }
 
-// Streamed music is refilled and looped sounds that lost their memory are written again; a
-// music that reached its end stops in the refill. No MIDI or MCI music is ever started, so the
-// notifications find nothing to do.
+// Streamed music is refilled, and looped sounds and the silent buffer that lost their memory
+// are written again; a music that reached its end stops in the refill. No MIDI or MCI music is
+// ever started, so the notifications find nothing to do.
 int UpdateSound() {
   UpdateMusic();
   RecoverLostSounds();
+  RecoverSilentBuffer();
   return 0;
 }
 int CheckMusicStatus() { return 0; }

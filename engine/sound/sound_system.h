@@ -90,6 +90,10 @@ int StopSoundSystem();
 // sound is still on.
 void ReleaseSound();
 
+// The per-frame look at the silent buffer: its memory lost, it is restored, written again and
+// looped on (tried again every frame until the restore holds).
+void RecoverSilentBuffer();
+
 // Delete every record of their table (sound_play.h, music_play.h). 0; -1 when sound is off.
 int DeleteAllSoundsBody();
 int DeleteAllMusicBody();

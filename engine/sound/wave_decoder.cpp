@@ -96,7 +96,7 @@ int Describe(SoundDecoder* d, const WaveChunks& chunks, WaveState* state) {
     std::uint32_t frames = state->blockCount * state->blockFrames;
     const std::uint32_t rest = chunks.dataBytes % f.blockAlign;
     state->lastBlockBytes = f.blockAlign;
-    if (rest > headerBytes) {  // a short last block: its header and its whole groups of codes
+    if (rest >= headerBytes) {  // a short last block: its headers and its whole groups of codes
       frames += (rest - headerBytes) / headerBytes * 8 + 1;
       state->lastBlockBytes = rest;
       ++state->blockCount;

@@ -43,7 +43,9 @@ WaveChunkResult FindWaveChunks(std::uint32_t riffSize, std::uint32_t fileBytes, 
   std::uint64_t end = 8ull + riffSize;
   if (end > fileBytes) end = fileBytes;
   bool haveFormat = false, haveData = false;
-  for (std::uint64_t at = 12; at + 8 <= end && !(haveFormat && haveData);) {
+  // A fact chunk may follow the data: the walk goes on until it is found too, or the file ends.
+  for (std::uint64_t at = 12;
+       at + 8 <= end && !(haveFormat && haveData && chunks->factFrames != kNoFactChunk);) {
     std::uint8_t header[8];
     if (!read(context, static_cast<std::uint32_t>(at), header, 8)) break;
     const std::uint32_t size = Le32(header + 4);
@@ -61,7 +63,8 @@ WaveChunkResult FindWaveChunks(std::uint32_t riffSize, std::uint32_t fileBytes, 
       chunks->dataOffset = static_cast<std::uint32_t>(body);
       chunks->dataBytes = size;
       haveData = true;
-    } else if (std::memcmp(header, "fact", 4) == 0 && size >= 4 && body + 4 <= end) {
+    } else if (std::memcmp(header, "fact", 4) == 0 && chunks->factFrames == kNoFactChunk &&
+               size >= 4 && body + 4 <= end) {
       std::uint8_t frames[4];
       if (read(context, static_cast<std::uint32_t>(body), frames, 4))
         chunks->factFrames = Le32(frames);

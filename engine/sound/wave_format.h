@@ -34,8 +34,8 @@ enum WaveChunkResult : int {
 using WaveReader = bool (*)(void* context, std::uint32_t offset, void* out, std::uint32_t bytes);
 
 // Walks the chunks after the 12-byte RIFF header, in whatever order they come, each padded to an
-// even size, within the RIFF size and the file (`fileBytes`), until the fmt and data chunks are
-// both found. Unknown chunks are skipped.
+// even size, within the RIFF size and the file (`fileBytes`), until the fmt, data and fact chunks
+// are all found or the file ends. Unknown chunks are skipped; of each kind the first counts.
 WaveChunkResult FindWaveChunks(std::uint32_t riffSize, std::uint32_t fileBytes, WaveReader read,
                                void* context, WaveChunks* chunks);
 // The log line for a result other than found.

@@ -62,11 +62,22 @@ TEST_F(SoundDecoderTest, ChunksAreFoundInAnyOrderWithPaddingAndUnknownChunksSkip
   const RiffChunk dataChunk{"data", data};
   const RiffChunk odd{"LIST", Bytes{1, 2, 3}};  // 3 bytes and a pad byte
   const RiffChunk fact{"fact", Bytes{5, 0, 0, 0}};
+  // The extensible form: the common fields, cbSize 22, the valid bits, the channel mask, and a
+  // sub-format GUID that starts with the PCM tag.
+  Bytes extensible = FormatBody(0xFFFE, 2, 22050, 16, 4);
+  PutLe16(&extensible, 22);
+  PutLe16(&extensible, 16);
+  PutLe32(&extensible, 3);
+  PutLe16(&extensible, 1);
+  extensible.resize(40, 0x11);
   const struct {
     const char* name;
     std::vector<RiffChunk> chunks;
+    std::int64_t riffSize = -1;
   } cases[] = {
       {"fmt data", {format, dataChunk}},
+      {"extensible fmt", {{"fmt ", extensible}, dataChunk}},
+      {"RIFF size past the file's end", {format, dataChunk}, 1 << 20},
       {"data fmt", {dataChunk, format}},
       {"odd chunk first", {odd, format, odd, dataChunk}},
       {"fact between", {format, fact, dataChunk}},
@@ -81,7 +92,7 @@ TEST_F(SoundDecoderTest, ChunksAreFoundInAnyOrderWithPaddingAndUnknownChunksSkip
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(Open(RiffFile(c.chunks)), 0);
+    ASSERT_EQ(Open(RiffFile(c.chunks, c.riffSize)), 0);
     EXPECT_EQ(decoder_.kind, kSoundDecoderWave);
     EXPECT_EQ(decoder_.format.channels, 2);
     EXPECT_EQ(decoder_.format.samplesPerSecond, 22050u);
@@ -203,14 +214,40 @@ TEST_F(SoundDecoderTest, AdpcmBlocksDecodeChannelByChannelWithAShortLastBlock) {
     ASSERT_EQ(ReadSoundFrames(&decoder_, piece.data(), 2), 2);
     EXPECT_EQ(piece, std::vector<std::int16_t>(expected.begin() + (blockFrames + 3) * channels,
                                                expected.begin() + (blockFrames + 5) * channels));
-    // A fact chunk shortens the last block to the frames it really holds.
+    // A fact chunk shortens the last block to the frames it really holds, before the data or
+    // after it.
     CloseSoundDecoder(&decoder_);
     Bytes fact;
     PutLe32(&fact, 2 * blockFrames + 4);
     ASSERT_EQ(Open(RiffFile({{"fmt ", format}, {"fact", fact}, {"data", data}})), 0);
     EXPECT_EQ(decoder_.frameCount, 2 * blockFrames + 4);
     CloseSoundDecoder(&decoder_);
+    ASSERT_EQ(Open(RiffFile({{"fmt ", format}, {"data", data}, {"fact", fact}})), 0);
+    EXPECT_EQ(decoder_.frameCount, 2 * blockFrames + 4);
+    CloseSoundDecoder(&decoder_);
+    // A last block of its headers alone holds their one sample of each channel.
+    const Bytes headerOnly(data.begin(), data.begin() + 2 * blockAlign + 4 * channels);
+    ASSERT_EQ(Open(RiffFile({{"fmt ", format}, {"data", headerOnly}})), 0);
+    EXPECT_EQ(decoder_.frameCount, 2 * blockFrames + 1);
+    EXPECT_EQ(ReadAll(7), SampleBytes(std::vector<std::int16_t>(
+                              expected.begin(), expected.begin() + (2 * blockFrames + 1) * channels)));
+    CloseSoundDecoder(&decoder_);
   }
+}
+
+// A block header's step index past the table's end (88) is taken as its end.
+TEST_F(SoundDecoderTest, AdpcmStepIndexPastTheTableIsTakenAsItsLast) {
+  Bytes block = {0x10, 0x00, 255, 0};  // the first sample 16, step index 255
+  block.insert(block.end(), {0x37, 0x7B, 0x0F, 0xA1});
+  Bytes format = FormatBody(0x11, 1, 8000, 4, 8);
+  PutLe16(&format, 2);
+  PutLe16(&format, 9);
+  ASSERT_EQ(Open(RiffFile({{"fmt ", format}, {"data", block}})), 0);
+  AdpcmChannel reference{16, 88};
+  std::vector<std::int16_t> expected = {16};
+  for (int i = 0; i < 8; ++i)
+    expected.push_back(DecodeAdpcmCode(&reference, (block[4 + i / 2] >> ((i & 1) * 4)) & 0xF));
+  EXPECT_EQ(ReadAll(), SampleBytes(expected));
 }
 
 TEST_F(SoundDecoderTest, OggVorbisDecodesThroughTheStreamToTheSamplesItWasMadeFrom) {
@@ -282,6 +319,9 @@ TEST_F(SoundDecoderTest, BadFilesAreRefusedWithOneLineAndNothingKept) {
        "WAVE ファイルに data チャンクがありません"},
       {"no fmt chunk", RiffFile({{"data", Bytes(10)}}), "WAVE ファイルに fmt チャンクがありません"},
       {"fmt chunk too short", RiffFile({{"fmt ", Bytes(14)}, {"data", Bytes(10)}}),
+       "WAVE ファイルの fmt チャンクが壊れています"},
+      {"extensible fmt chunk without its sub-format",
+       RiffFile({{"fmt ", FormatBody(0xFFFE, 1, 8000, 16, 2)}, {"data", Bytes(10)}}),
        "WAVE ファイルの fmt チャンクが壊れています"},
       {"data chunk longer than the file",
        RiffFile({{"fmt ", PcmFormatBody(1, 8000, 8)}, {"data", Bytes(10), 5000}}),

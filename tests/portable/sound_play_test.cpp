@@ -38,6 +38,7 @@ std::deque<FakeBuffer> g_setUpBuffers;
 std::deque<FakeBuffer>* g_made = &g_setUpBuffers;
 int g_object;
 int g_restoreFailures;  // restores that fail before one holds
+std::uint32_t g_lockLimit;  // when not 0, a lock gives at most this many bytes, in one part
 
 FakeBuffer* Fake(void* buffer) { return static_cast<FakeBuffer*>(buffer); }
 
@@ -83,6 +84,11 @@ const SoundOps kFakeOps = {
       *firstBytes = bytes <= size - offset ? bytes : size - offset;
       *second = bytes > *firstBytes ? b->memory->data() : nullptr;
       *secondBytes = bytes - *firstBytes;
+      if (g_lockLimit != 0 && bytes > g_lockLimit) {
+        *firstBytes = *firstBytes < g_lockLimit ? *firstBytes : g_lockLimit;
+        *second = nullptr;
+        *secondBytes = 0;
+      }
       return kSoundBufferOk;
     },
     [](void*, void*, std::uint32_t, void*, std::uint32_t) {},
@@ -154,6 +160,7 @@ class SoundPlayTest : public LogFileTest {
     g_setUpBuffers.clear();
     g_made = &g_setUpBuffers;
     g_restoreFailures = 0;
+    g_lockLimit = 0;
     ASSERT_EQ(StartSoundSystem(&kFakeOps), 0);
     g_made = &g_buffers;
     ResetLogFile();
@@ -305,6 +312,31 @@ TEST_F(SoundPlayTest, ALostBufferIsRestoredAndWrittenAgainBeforeItPlays) {
   EXPECT_EQ(*looping.memory, SampleBytes(samples));
 }
 
+// The silent buffer loops for the whole run: lost, it is brought back by the frame's look like a
+// looping sound.
+TEST_F(SoundPlayTest, TheSilentBufferIsRestoredAndLoopsAgainAfterItsMemoryWasLost) {
+  FakeBuffer& silent = *Fake(g_sound.silentBuffer);
+  ASSERT_TRUE(silent.playing && silent.looping);
+  Lose(&silent);
+  g_restoreFailures = 1;
+  RecoverSilentBuffer();
+  EXPECT_FALSE(silent.playing);
+  RecoverSilentBuffer();
+  EXPECT_EQ(silent.restores, 1);
+  EXPECT_TRUE(silent.playing && silent.looping);
+  EXPECT_EQ(*silent.memory, Bytes(kSilentBufferBytes, 0));
+}
+
+// A lock that gives less than the whole sound is a failed write, not a sound with a tail of
+// whatever the buffer held.
+TEST_F(SoundPlayTest, ASoundTheLockCannotTakeWholeIsRefused) {
+  g_lockLimit = 100;
+  EXPECT_EQ(LoadSound(PcmWave(Ramp(300), 1, 8000)), -1);
+  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{"T:サウンドバッファへの書き込みに失敗しました"});
+  EXPECT_TRUE(g_buffers[0].released);
+  EXPECT_EQ(g_sound.sounds.header.count, 0);
+}
+
 TEST_F(SoundPlayTest, DeletingReleasesTheBuffersAndTheHandleIsRefusedAfterwards) {
   const int sound = LoadSound(PcmWave(Ramp(300), 1, 8000));
   const int other = LoadSound(PcmWave(Ramp(30), 1, 8000));
@@ -355,6 +387,17 @@ class MusicPlayTest : public SoundPlayTest {
       const Bytes part = PlayDevice(Music(music)->buffer, stepBytes);
       heard.insert(heard.end(), part.begin(), part.end());
       UpdateMusic();
+    }
+    return heard;
+  }
+  // Plays `total` bytes in steps of at most `stepBytes`, the update running after each.
+  Bytes PlayBytes(int music, std::size_t total, std::uint32_t stepBytes) {
+    Bytes heard;
+    while (heard.size() < total) {
+      const std::size_t left = total - heard.size();
+      const Bytes part = Play(music, 1, left < stepBytes ? static_cast<std::uint32_t>(left) : stepBytes);
+      if (part.empty()) break;
+      heard.insert(heard.end(), part.begin(), part.end());
     }
     return heard;
   }
@@ -508,6 +551,73 @@ TEST_F(MusicPlayTest, TheLoopFlagChangedWhilePlayingTakesEffectAtTheEndOfThePass
   EXPECT_EQ(GetMusicStateBody(music), 1);
   EXPECT_EQ(GetMusicPositionBody(music),
             static_cast<int>((heard.size() / 2) % kLong.size() * 1000 / kRate));
+}
+
+// The same, with the flag changed only a little before the pass's end, closer than the device
+// moves between two updates: what the ring already held past the end is written again at once.
+TEST_F(MusicPlayTest, TheLoopFlagChangedJustBeforeThePassEndsHoldsFromThatEnd) {
+  const Bytes data = SampleBytes(kLong);
+  for (std::uint32_t before : {2u, 16u, 270u, 998u}) {
+    SCOPED_TRACE(before);
+    const int music = LoadMusic(PcmWave(kLong, 1, kRate));
+    // Looped no more: the pass ends, then silence.
+    ASSERT_EQ(StartMusicBody(music, 1), 0);
+    Bytes heard = PlayBytes(music, data.size() - before, 1000);
+    ASSERT_EQ(StartMusicBody(music, 0), 0);
+    Bytes rest = Play(music, 1, 1000);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_EQ(FirstDifference(Bytes(heard.begin(), heard.begin() + data.size()), data), -1);
+    EXPECT_EQ(FirstDifference(Bytes(heard.begin() + data.size(), heard.end()),
+                              Bytes(heard.size() - data.size(), 0)),
+              -1)
+        << "the next pass heard after the end";
+    // Looped again: the next pass follows the end at once, with no silence between.
+    ASSERT_EQ(StopMusicBody(music), 0);
+    ASSERT_EQ(StartMusicBody(music, 0), 0);
+    heard = PlayBytes(music, data.size() - before, 1000);
+    ASSERT_NE(Music(music)->ring.dataEnd, kMusicNoEnd);
+    ASSERT_EQ(StartMusicBody(music, 1), 0);
+    rest = Play(music, 1, 1000);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_EQ(FirstDifference(heard, Repeat(data, heard.size())), -1) << "a gap at the loop";
+    ASSERT_EQ(DeleteMusicBody(music), 0);
+  }
+}
+
+// A music paused while its buffer's memory is lost goes on from where it paused when it is
+// started again, the buffer restored and written anew.
+TEST_F(MusicPlayTest, APausedMusicWhoseBufferWasLostGoesOnFromWhereItPaused) {
+  const Bytes data = SampleBytes(kLong);
+  const int music = LoadMusic(PcmWave(kLong, 1, kRate));
+  ASSERT_EQ(StartMusicBody(music, 0), 0);
+  Play(music, 10, 800);  // 0.5 s
+  ASSERT_EQ(PauseMusicBody(music), 0);
+  Lose(&g_buffers[0]);
+  UpdateMusic();
+  EXPECT_EQ(GetMusicPositionBody(music), 500);
+  ASSERT_EQ(StartMusicBody(music, 0), 0);
+  EXPECT_EQ(GetMusicStateBody(music), 1);
+  EXPECT_EQ(GetMusicPositionBody(music), 500);
+  const Bytes heard = Play(music, 10, 800);
+  EXPECT_EQ(FirstDifference(heard, Bytes(data.begin() + 8000, data.begin() + 8000 + heard.size())),
+            -1);
+}
+
+// A lock that gives fewer bytes than asked, and not whole frames: the refill writes the whole
+// frames it was given and the rest next time, so the stream stays in step.
+TEST_F(MusicPlayTest, ARefillTheLockCutsShortKeepsTheStreamInStep) {
+  const Bytes data = SampleBytes(kLong);
+  const int music = LoadMusic(PcmWave(kLong, 1, kRate));
+  ASSERT_EQ(StartMusicBody(music, 1), 0);
+  Bytes heard = Play(music, 5, 1000);
+  g_lockLimit = 501;
+  const Bytes cut = Play(music, 3, 1000);
+  g_lockLimit = 0;
+  heard.insert(heard.end(), cut.begin(), cut.end());
+  const Bytes rest = Play(music, 60, 1000);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  EXPECT_EQ(Music(music)->ring.written % 2, 0u);
+  EXPECT_EQ(FirstDifference(heard, Repeat(data, heard.size())), -1);
 }
 
 TEST_F(MusicPlayTest, OggVorbisMusicStreamsTheSameSamplesAsItsDecoderGives) {
