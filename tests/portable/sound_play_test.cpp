@@ -11,6 +11,8 @@
 
 #include "core/log.h"
 #include "log_fixture.h"
+#include "lzs.h"
+#include "lzs_encode.h"
 #include "sound/music_play.h"
 #include "sound/sound_levels.h"
 #include "sound/sound_play.h"
@@ -209,6 +211,20 @@ TEST_F(SoundPlayTest, ASoundIsDecodedIntoAStaticBufferWithItsOwnFormat) {
   ASSERT_NE(LoadSound(PcmWave(samples, 1, 8000)), -1);
   EXPECT_EQ(g_buffers[1].flags, kSoundBufferStatic | kSoundBufferGlobalFocus);
   EXPECT_TRUE(ReadLogLines().empty());
+}
+
+// A sound kept in an LZS file, as the pictures are, plays from the file's unpacked bytes.
+TEST_F(SoundPlayTest, ASoundPackedInAnLzsFileLoadsFromItsUnpackedBytes) {
+  const std::vector<std::int16_t> samples = Ramp(300);
+  const Bytes wave = PcmWave(samples, 1, 8000);
+  std::vector<unsigned char> image;
+  ASSERT_TRUE(PackLzs(wave.data(), wave.size(), &image));
+  Bytes unpacked(static_cast<std::size_t>(DecodeLzs(image.data(), image.size(), nullptr)));
+  ASSERT_EQ(DecodeLzs(image.data(), image.size(), unpacked.data()),
+            static_cast<std::int64_t>(unpacked.size()));
+  const int sound = LoadSound(unpacked);
+  ASSERT_NE(sound, -1);
+  EXPECT_EQ(*g_buffers[0].memory, SampleBytes(samples));
 }
 
 TEST_F(SoundPlayTest, PlaysOverlapOnDuplicatesUpToFourAndAFifthTakesTheOldest) {
