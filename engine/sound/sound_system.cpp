@@ -121,7 +121,7 @@ void RecoverSilentBuffer() {
   void* buffer = g_sound.silentBuffer;
   if (!g_sound.object || !buffer || g_sound.ops->isPlaying(buffer) != kSoundBufferLost) return;
   // The write restores the buffer first; it fails while another application keeps the device.
-  if (WriteSoundBuffer(buffer, 0, nullptr, kSilentBufferBytes,
-                       kSilentBufferFormat.bitsPerSample) == kSoundBufferOk)
+  if (WriteSoundBuffer(buffer, 0, nullptr, kSilentBufferBytes, kSilentBufferFormat.bitsPerSample) ==
+      kSoundBufferOk)
     g_sound.ops->play(buffer, 1);
 }

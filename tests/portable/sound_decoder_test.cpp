@@ -229,8 +229,9 @@ TEST_F(SoundDecoderTest, AdpcmBlocksDecodeChannelByChannelWithAShortLastBlock) {
     const Bytes headerOnly(data.begin(), data.begin() + 2 * blockAlign + 4 * channels);
     ASSERT_EQ(Open(RiffFile({{"fmt ", format}, {"data", headerOnly}})), 0);
     EXPECT_EQ(decoder_.frameCount, 2 * blockFrames + 1);
-    EXPECT_EQ(ReadAll(7), SampleBytes(std::vector<std::int16_t>(
-                              expected.begin(), expected.begin() + (2 * blockFrames + 1) * channels)));
+    EXPECT_EQ(ReadAll(7),
+              SampleBytes(std::vector<std::int16_t>(
+                  expected.begin(), expected.begin() + (2 * blockFrames + 1) * channels)));
     CloseSoundDecoder(&decoder_);
   }
 }

@@ -39,7 +39,7 @@ std::deque<FakeBuffer> g_buffers;
 std::deque<FakeBuffer> g_setUpBuffers;
 std::deque<FakeBuffer>* g_made = &g_setUpBuffers;
 int g_object;
-int g_restoreFailures;  // restores that fail before one holds
+int g_restoreFailures;      // restores that fail before one holds
 std::uint32_t g_lockLimit;  // when not 0, a lock gives at most this many bytes, in one part
 
 FakeBuffer* Fake(void* buffer) { return static_cast<FakeBuffer*>(buffer); }
@@ -348,7 +348,8 @@ TEST_F(SoundPlayTest, TheSilentBufferIsRestoredAndLoopsAgainAfterItsMemoryWasLos
 TEST_F(SoundPlayTest, ASoundTheLockCannotTakeWholeIsRefused) {
   g_lockLimit = 100;
   EXPECT_EQ(LoadSound(PcmWave(Ramp(300), 1, 8000)), -1);
-  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{"T:サウンドバッファへの書き込みに失敗しました"});
+  EXPECT_EQ(ReadLogLines(),
+            std::vector<std::string>{"T:サウンドバッファへの書き込みに失敗しました"});
   EXPECT_TRUE(g_buffers[0].released);
   EXPECT_EQ(g_sound.sounds.header.count, 0);
 }
@@ -411,7 +412,8 @@ class MusicPlayTest : public SoundPlayTest {
     Bytes heard;
     while (heard.size() < total) {
       const std::size_t left = total - heard.size();
-      const Bytes part = Play(music, 1, left < stepBytes ? static_cast<std::uint32_t>(left) : stepBytes);
+      const Bytes part =
+          Play(music, 1, left < stepBytes ? static_cast<std::uint32_t>(left) : stepBytes);
       if (part.empty()) break;
       heard.insert(heard.end(), part.begin(), part.end());
     }
