@@ -481,9 +481,9 @@ PELTO_API int LoadMusicFromMemory(const void* data, int size);
 // already only takes the new loop flag: looped no more, it ends at the end of the pass it plays.
 // e.g. StartMusic(theme, 1);
 PELTO_API int StartMusic(int music, int loop);
-// Stops the music; it starts again from the start.
-// e.g. StopMusic(theme);
-PELTO_API int StopMusic(int music);
+// Ends the music's play: it stops, and the next StartMusic begins at the start.
+// e.g. EndMusicPlay(theme);
+PELTO_API int EndMusicPlay(int music);
 // Stops the music where it is; StartMusic goes on from there.
 // e.g. PauseMusic(theme);
 PELTO_API int PauseMusic(int music);

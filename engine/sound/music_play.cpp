@@ -236,7 +236,7 @@ int StartMusicBody(int music, int loop) {
   return Play(m);
 }
 
-int StopMusicBody(int music) {
+int EndMusicPlayBody(int music) {
   MusicData* m = FindMusic(music);
   if (!m) return -1;
   Halt(m);
@@ -315,7 +315,7 @@ void UpdateMusic() {
     if (cursor < 0) return;
     AdvanceMusicRing(&m->ring, static_cast<std::uint32_t>(cursor));
     if (MusicRingFinished(&m->ring)) {
-      StopMusicBody(g_sound.playingMusic);
+      EndMusicPlayBody(g_sound.playingMusic);
       return;
     }
     const RefillResult written = Refill(m);

@@ -40,7 +40,7 @@ int LoadMusicFromMemoryBody(const void* bytes, int size);
 // flag changes.
 int StartMusicBody(int music, int loop);
 // Stops it; the next start begins at the start.
-int StopMusicBody(int music);
+int EndMusicPlayBody(int music);
 // Stops it where it is; the next start goes on from there.
 int PauseMusicBody(int music);
 // 1 while it plays, else 0 (paused counts as not playing).

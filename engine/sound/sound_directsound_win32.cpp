@@ -228,7 +228,7 @@ int UpdateSound() {
 }
 int CheckMusicStatus() { return 0; }
 int StopMusicAndMidi() {
-  StopMusicBody(g_sound.playingMusic);  // -1 when no music plays
+  EndMusicPlayBody(g_sound.playingMusic);  // -1 when no music plays
   return 0;
 }
 LRESULT HandleMusicMessage(UINT, WPARAM, LPARAM) { return 0; }

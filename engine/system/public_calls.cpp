@@ -297,7 +297,7 @@ int LoadMusicFromMemory(const void* data, int size) {
   return Running<LoadMusicFromMemoryBody>(data, size);
 }
 int StartMusic(int music, int loop) { return Running<StartMusicBody>(music, loop); }
-int StopMusic(int music) { return Running<StopMusicBody>(music); }
+int EndMusicPlay(int music) { return Running<EndMusicPlayBody>(music); }
 int PauseMusic(int music) { return Running<PauseMusicBody>(music); }
 int GetMusicState(int music) { return Running<GetMusicStateBody>(music); }
 int GetMusicPosition(int music) { return Running<GetMusicPositionBody>(music); }

@@ -494,7 +494,7 @@ TEST_F(MusicPlayTest, PauseKeepsThePlaceSeekMovesItAndStopGoesBackToTheStart) {
   EXPECT_EQ(
       FirstDifference(fromSeek, Bytes(data.begin() + at, data.begin() + at + fromSeek.size())), -1);
   // A seek past the end goes to the end.
-  ASSERT_EQ(StopMusicBody(music), 0);
+  ASSERT_EQ(EndMusicPlayBody(music), 0);
   EXPECT_EQ(GetMusicPositionBody(music), 0);
   ASSERT_EQ(SeekMusicBody(music, 99999), 0);
   EXPECT_EQ(GetMusicPositionBody(music), 3000);
@@ -590,7 +590,7 @@ TEST_F(MusicPlayTest, TheLoopFlagChangedJustBeforeThePassEndsHoldsFromThatEnd) {
               -1)
         << "the next pass heard after the end";
     // Looped again: the next pass follows the end at once, with no silence between.
-    ASSERT_EQ(StopMusicBody(music), 0);
+    ASSERT_EQ(EndMusicPlayBody(music), 0);
     ASSERT_EQ(StartMusicBody(music, 0), 0);
     heard = PlayBytes(music, data.size() - before, 1000);
     ASSERT_NE(Music(music)->ring.dataEnd, kMusicNoEnd);
