@@ -145,8 +145,19 @@ bool Prime(MusicData* m, std::uint32_t frame) {
   return false;
 }
 
+// The frame a music whose buffer lost its memory goes on from: the one that was playing.
+std::uint32_t ResumeFrame(const MusicData* m) {
+  const std::uint32_t frame = CurrentFrame(m);
+  return frame < m->decoder.frameCount ? frame : 0;
+}
+
+// Plays the buffer from where it stands. A paused music's buffer may have lost its memory
+// meanwhile: it is written anew from where the music paused first.
 int Play(MusicData* m) {
-  if (g_sound.ops->play(m->buffer, 1) != kSoundBufferOk) {
+  SoundBufferResult played = g_sound.ops->play(m->buffer, 1);
+  if (played == kSoundBufferLost && Prime(m, ResumeFrame(m)))
+    played = g_sound.ops->play(m->buffer, 1);
+  if (played != kSoundBufferOk) {
     m->state = kMusicStopped;
     return WriteLog("ミュージックの再生に失敗しました\n");
   }
@@ -213,22 +224,13 @@ int StartMusicBody(int music, int loop) {
     ChangeLooping(m, loop != 0);
     return 0;
   }
-  // A stopped music starts from its position; a paused one whose buffer lost its memory
-  // meanwhile, from the frame where it paused, written anew.
-  bool prime = m->state == kMusicStopped;
-  std::uint32_t from = m->startFrame;
-  if (m->state == kMusicPaused && g_sound.ops->isPlaying(m->buffer) == kSoundBufferLost) {
-    const std::uint32_t frame = CurrentFrame(m);
-    from = frame < m->decoder.frameCount ? frame : 0;
-    prime = true;
-  }
   if (m->state == kMusicPaused) ChangeLooping(m, loop != 0);
   m->looping = loop != 0;
   if (g_sound.playingMusic != music) {
     if (MusicData* other = FindMusic(g_sound.playingMusic)) Halt(other);
     g_sound.playingMusic = music;
   }
-  if (prime && !Prime(m, from)) {
+  if (m->state == kMusicStopped && !Prime(m, m->startFrame)) {
     g_sound.playingMusic = -1;
     return WriteLog("ミュージックの再生に失敗しました\n");
   }
@@ -326,6 +328,5 @@ void UpdateMusic() {
   }
   // The buffer's memory was lost: it goes on from the frame that was playing. The restore fails
   // while another application keeps the device; it is tried again every frame until it holds.
-  const std::uint32_t frame = CurrentFrame(m);
-  if (Prime(m, frame < m->decoder.frameCount ? frame : 0)) g_sound.ops->play(m->buffer, 1);
+  if (Prime(m, ResumeFrame(m))) g_sound.ops->play(m->buffer, 1);
 }

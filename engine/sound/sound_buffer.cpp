@@ -35,3 +35,9 @@ SoundBufferResult WriteSoundBuffer(void* buffer, std::uint32_t offset, const voi
   if (g_sound.ops->restore(buffer) != 0) return kSoundBufferLost;
   return WriteOnce(buffer, offset, data, bytes, bitsPerSample);
 }
+
+void ReplayLostLoop(void* buffer, const void* data, std::uint32_t bytes, int bitsPerSample) {
+  if (g_sound.ops->isPlaying(buffer) != kSoundBufferLost) return;
+  if (WriteSoundBuffer(buffer, 0, data, bytes, bitsPerSample) == kSoundBufferOk)
+    g_sound.ops->play(buffer, 1);
+}

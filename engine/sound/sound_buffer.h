@@ -15,3 +15,7 @@ inline int SilenceByte(int bitsPerSample) { return bitsPerSample == 8 ? 0x80 : 0
 // a lock that failed or gave less than `bytes`.
 SoundBufferResult WriteSoundBuffer(void* buffer, std::uint32_t offset, const void* data,
                                    std::uint32_t bytes, int bitsPerSample);
+// A looping buffer that lost its memory: restored, written again from its start (as
+// WriteSoundBuffer writes) and looped on. Nothing for a buffer that was not lost; a restore that
+// does not hold (while another application keeps the device) is tried again on the next call.
+void ReplayLostLoop(void* buffer, const void* data, std::uint32_t bytes, int bitsPerSample);

@@ -105,8 +105,8 @@ int PlayVoice(SoundData* s, int i, int loop) {
   g_sound.ops->setPlayCursor(voice, 0);
   ApplySettings(s, voice);
   SoundBufferResult played = g_sound.ops->play(voice, loop);
-  if (played == kSoundBufferLost && g_sound.ops->restore(voice) == 0 &&
-      WriteSound(s, voice) == kSoundBufferOk)
+  // The write restores a lost buffer first.
+  if (played == kSoundBufferLost && WriteSound(s, voice) == kSoundBufferOk)
     played = g_sound.ops->play(voice, loop);
   if (played != kSoundBufferOk) return WriteLog("サウンドの再生に失敗しました\n");
   s->voiceStarts[i] = ++s->starts;
@@ -209,12 +209,8 @@ void RecoverLostSounds() {
   ForEachHandle(&g_sound.sounds, [](int handle) {
     SoundData* s = GetHandleRecord(&g_sound.sounds, handle);
     for (int i = 0; i < kSoundVoices; ++i) {
-      if (!s->voices[i] || !s->voiceLooping[i]) continue;
-      if (g_sound.ops->isPlaying(s->voices[i]) != kSoundBufferLost) continue;
-      // The restore fails while another application keeps the device; it is tried again every
-      // frame until it holds.
-      if (g_sound.ops->restore(s->voices[i]) == 0 && WriteSound(s, s->voices[i]) == kSoundBufferOk)
-        g_sound.ops->play(s->voices[i], 1);
+      if (s->voices[i] && s->voiceLooping[i])
+        ReplayLostLoop(s->voices[i], s->pcm, s->bytes, s->format.bitsPerSample);
     }
   });
 }

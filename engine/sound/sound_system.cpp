@@ -118,10 +118,7 @@ void ReleaseSound() {
 }
 
 void RecoverSilentBuffer() {
-  void* buffer = g_sound.silentBuffer;
-  if (!g_sound.object || !buffer || g_sound.ops->isPlaying(buffer) != kSoundBufferLost) return;
-  // The write restores the buffer first; it fails while another application keeps the device.
-  if (WriteSoundBuffer(buffer, 0, nullptr, kSilentBufferBytes, kSilentBufferFormat.bitsPerSample) ==
-      kSoundBufferOk)
-    g_sound.ops->play(buffer, 1);
+  if (!g_sound.object || !g_sound.silentBuffer) return;
+  ReplayLostLoop(g_sound.silentBuffer, nullptr, kSilentBufferBytes,
+                 kSilentBufferFormat.bitsPerSample);
 }
