@@ -4,12 +4,14 @@ set(CMAKE_C_COMPILER ${PELTO_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${PELTO_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${PELTO_TRIPLET}-windres)
 
-# Cross-built libpng, libjpeg-turbo and GoogleTest live here (tools/setup.sh).
+# Cross-built libpng, libjpeg-turbo and GoogleTest live here (tools/setup.sh), and beside them the
+# font files the tests and the sprites example load (fonts/).
 if(DEFINED ENV{PELTO_DEPS})
-  set(PELTO_DEPS_PREFIX $ENV{PELTO_DEPS}/${PELTO_TRIPLET})
+  set(PELTO_DEPS_ROOT $ENV{PELTO_DEPS})
 else()
-  set(PELTO_DEPS_PREFIX /var/cache/pelto-deps/${PELTO_TRIPLET})
+  set(PELTO_DEPS_ROOT /var/cache/pelto-deps)
 endif()
+set(PELTO_DEPS_PREFIX ${PELTO_DEPS_ROOT}/${PELTO_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH /usr/${PELTO_TRIPLET} ${PELTO_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -13,7 +13,9 @@
 // - A handle is refused (-1, nothing changed) when it names nothing: never made, deleted, or of
 //   another kind (a font where a graph is asked for). Where a call writes readings through
 //   pointers, a null pointer skips that reading.
-// - Text is Shift-JIS (code page 932), as the log is.
+// - Text that crosses a call (strings drawn, the title, file names, font faces, typed
+//   characters) is in the encoding SetTextEncoding chose: Shift-JIS (code page 932, the default)
+//   or UTF-8. The log "AppLog.txt" stays Shift-JIS either way.
 //
 // This header is free of platform headers. It compiles as C (C99 on) and as C++, and every call
 // has C linkage, so programs in C and bindings from other languages call the same library.
@@ -59,6 +61,10 @@ extern "C" {
 // Sample modes (SetSampleMode) for scaled and turned graphs.
 #define SAMPLE_NEAREST 0
 #define SAMPLE_BILINEAR 1
+
+// Text encodings (SetTextEncoding): the code pages' own numbers.
+#define TEXT_ENCODING_SHIFT_JIS 932  // Shift-JIS, the default
+#define TEXT_ENCODING_UTF8 65001     // UTF-8
 
 // Font types (CreateFontToHandle): OR them together.
 #define FONT_EDGE 1    // an outline of the second colour around each glyph
@@ -142,7 +148,8 @@ PELTO_API int EndSystem(void);
 // Window mode (1) or full screen (0, the default); while running, the display is rebuilt.
 // e.g. ChangeWindowMode(1);
 PELTO_API int ChangeWindowMode(int windowed);
-// The window's title; a null text is an empty title.
+// The window's title, in the text encoding in force (it is shown as written, in any language);
+// a null text is an empty title.
 // e.g. SetWindowTitleText("My game");
 PELTO_API int SetWindowTitleText(const char* text);
 // The screen's width, height and colour depth (8, 16 or 32); 640 x 480 x 16 by default. While
@@ -182,6 +189,14 @@ PELTO_API int SetRunWhileInactive(int flag);
 // DirectSound's focus rule.
 // e.g. SetSoundGlobalFocus(1);
 PELTO_API int SetSoundGlobalFocus(int flag);
+// The encoding of every text the calls take and give: TEXT_ENCODING_SHIFT_JIS (the default) or
+// TEXT_ENCODING_UTF8. Text is read in the encoding in force when a call takes it. -1 for another
+// value.
+// e.g. SetTextEncoding(TEXT_ENCODING_UTF8);
+PELTO_API int SetTextEncoding(int encoding);
+// The text encoding in force.
+// e.g. if (GetTextEncoding() == TEXT_ENCODING_UTF8) ...
+PELTO_API int GetTextEncoding(void);
 
 // ---- Window, messages and time ----
 
@@ -200,7 +215,8 @@ PELTO_API int WaitVerticalBlank(int count);
 
 // ---- Log ----
 
-// Writes one line of text to the log, and to the on-screen log. 0, or -1 for a null text.
+// Writes one line of text to the log, and to the on-screen log. 0, or -1 for a null text. The
+// log is Shift-JIS: UTF-8 text is converted, a character Shift-JIS cannot hold written as "?".
 // e.g. WriteLogLine("level 2 loaded");
 PELTO_API int WriteLogLine(const char* text);
 // Shows the on-screen log over every presented frame (1) or hides it (0, the default).
@@ -300,10 +316,12 @@ PELTO_API int PutLine(int x1, int y1, int x2, int y2, unsigned int color);
 // A box from (x1, y1) to (x2, y2), right and bottom left out; fill 0 draws its outline.
 // e.g. PutBox(10, 10, 110, 60, MakeColor(0, 0, 255), 1);
 PELTO_API int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
-// A string in the default font; secondColor is its edge colour where the font has an edge.
+// A string in the default font; secondColor is its edge colour where the font has an edge. Text is
+// drawn character by character (see PutStringWithFont).
 // e.g. PutString(8, 8, "Score", MakeColor(255, 255, 255), 0);
 PELTO_API int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
-// Formats into a 1024-byte buffer first; the text must stay below 1024 bytes.
+// Formats into a 1024-byte buffer first; the text must stay below 1024 bytes (a character cut
+// there draws as one U+FFFD).
 // e.g. PutFormatString(8, 8, white, "%d fps", fps);
 PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
     PELTO_PRINTF_FORMAT(4, 5);
@@ -312,7 +330,7 @@ PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* form
 
 // A graph of a picture file (BMP, JPEG, PNG, TGA, DDS; "name_a.ext" beside it gives its alpha),
 // or of a movie, which plays into the graph once StartGraphMovie starts it. The graph's handle,
-// or -1.
+// or -1. File names, here and in every call, are in the text encoding in force.
 // e.g. int player = LoadGraphFromFile("player.png");
 PELTO_API int LoadGraphFromFile(const char* fileName);
 // A graph of a picture in memory, with an optional alpha picture; allowTexture 1 lets the 3D
@@ -348,17 +366,36 @@ PELTO_API int DeleteGraph(int graph);
 
 // ---- Text ----
 
-// A font: face (null: the system's), size in pixels, thickness 0 to 9, type (FONT_* ORed, 0
-// plain), character set (0 any, 1 Shift-JIS, 2 Korean), edge size; -1 for a number takes its
-// default. The font's handle, or -1.
-// e.g. int font = CreateFontToHandle("MS Gothic", 24, 5, FONT_SMOOTH, -1, -1);
+// A font: face, size in pixels, thickness 0 to 9, type (FONT_* ORed, 0 plain), character set (0
+// any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size; -1 for a number takes
+// its default. The face is a family the system has or LoadFontFile added, by any of its names,
+// in the text encoding in force; null (or "") lets the system choose one for the character set.
+// The font's handle, or -1: a named face that is not there is refused, with a line in the log
+// naming it.
+// e.g. int font = CreateFontToHandle("IPAGothic", 24, 5, FONT_SMOOTH, -1, -1);
 PELTO_API int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
                                  int charSet, int edgeSize);
+// Makes the faces of a TrueType or OpenType file (.ttf, .otf, .ttc) available to
+// CreateFontToHandle, for this program alone, until EndSystem. The number of faces added, or -1
+// (with a line in the log) for a file that is missing or is no font.
+// e.g. LoadFontFile("fonts/ComicNeue-Regular.otf");
+PELTO_API int LoadFontFile(const char* fileName);
+// LoadFontFile for a font file's bytes in memory (say, out of an LZS file); the bytes may be freed
+// once it returns.
+// e.g. LoadFontFromMemory(bytes, size);
+PELTO_API int LoadFontFromMemory(const void* bytes, int size);
+// The face a font uses (-1: the default font), in the text encoding in force, into buffer of size
+// bytes. Its length in bytes; -1, the buffer untouched, when the name and its zero do not fit.
+// e.g. char face[96]; QueryFontFace(font, face, sizeof face);
+PELTO_API int QueryFontFace(int font, char* buffer, int size);
 // Deletes a font.
 // e.g. DeleteFontHandle(font);
 PELTO_API int DeleteFontHandle(int font);
 // A string in a font, left to right or (vertical 1) top to bottom; edgeColor colours a
-// FONT_EDGE font's outline.
+// FONT_EDGE font's outline. Text is drawn by Unicode character, any the font has; a character it
+// lacks draws as the font's missing-glyph form, and so do Shift-JIS bytes that stand for no
+// character (a lead byte without its trail byte is one such character, the next byte read on its
+// own). Bad UTF-8 draws one U+FFFD for each bad sequence.
 // e.g. PutStringWithFont(8, 40, "Hello", white, font, black, 0);
 PELTO_API int PutStringWithFont(int x, int y, const char* text, unsigned int color, int font,
                                 unsigned int edgeColor, int vertical);
@@ -397,7 +434,9 @@ PELTO_API int GetPadCount(void);
 // quarter of the range around the centre reading 0). -1 for a pad that is not there.
 // e.g. GetPadState(0, &buttons, &px, &py);
 PELTO_API int GetPadState(int pad, int* buttons, int* x, int* y);
-// The next character typed (Shift-JIS bytes one at a time), or 0 when none is waiting.
+// The next byte of the characters typed, or 0 when none is waiting: each character's bytes in the
+// text encoding in force, one at a time, so that appending them to a string builds it whole (a
+// character Shift-JIS cannot hold comes as "?").
 // e.g. for (int c; (c = GetTypedChar()) != 0;) append(c);
 PELTO_API int GetTypedChar(void);
 // Forgets the characters typed and not yet taken.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the three builds and the two test suites need on Debian 12 (as root),
 # then cross-builds libpng, libjpeg-turbo, libogg, libvorbis and GoogleTest for both MinGW-w64
-# targets into a cache outside the work tree. Each step checks first, so a set-up machine passes in seconds.
+# targets into a cache outside the work tree, beside two font files taken out of their packages. Each step checks first, so a set-up machine passes in seconds.
 set -euo pipefail
 
 DEPS_ROOT=${PELTO_DEPS:-/var/cache/pelto-deps}
@@ -14,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 libz-mingw-w64-dev nasm
   wine64 libwine fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
+  fonts-dejavu-core fonts-nanum
   libxrandr2 libxi6 libxrender1 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1
   libgl1 libgl1-mesa-dri pulseaudio pulseaudio-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
@@ -105,7 +106,28 @@ build_dependencies() {
   done
 }
 
+# Font files that no package installs on the machine, so that loading them from a file is what
+# makes them known: Comic Neue (the sprites example's panel names, the font-file tests) and
+# Symbola (characters beyond U+FFFF). Taken out of Debian's packages without installing them.
+fetch_font_files() {
+  local fonts=$DEPS_ROOT/fonts
+  [ -f "$fonts/.fetched" ] && return 0
+  log "fetching font files"
+  rm -rf "$fonts"; mkdir -p "$fonts/unpacked"
+  (cd "$fonts" && apt-get download -qq fonts-comic-neue fonts-symbola >/dev/null 2>&1) \
+    || { log "could not download the font packages"; exit 1; }
+  local deb
+  for deb in "$fonts"/*.deb; do dpkg-deb -x "$deb" "$fonts/unpacked"; done
+  cp "$(find "$fonts/unpacked" -name ComicNeue-Regular.otf | head -n 1)" "$fonts/"
+  cp "$(find "$fonts/unpacked" -name 'Symbola*.ttf' | head -n 1)" "$fonts/Symbola.ttf"
+  rm -rf "$fonts/unpacked" "$fonts"/*.deb
+  [ -f "$fonts/ComicNeue-Regular.otf" ] && [ -f "$fonts/Symbola.ttf" ] \
+    || { log "the font packages did not hold the files"; exit 1; }
+  touch "$fonts/.fetched"
+}
+
 install_packages
 mkdir -p "$DEPS_ROOT"
 build_dependencies
+fetch_font_files
 log "ready (dependencies in $DEPS_ROOT)"

@@ -8,6 +8,7 @@
 #include "log_backend.h"
 #include "log_text.h"
 #include "memory.h"
+#include "text_encoding.h"
 
 LogState g_log;
 OnScreenLogState g_onScreenLog;
@@ -124,8 +125,11 @@ void AddOnScreenLogLine(const char* text) {
 
 int WriteLogLineBody(const char* text) {
   if (!text) return -1;
-  WriteLogFormat("%s", text);
-  AddOnScreenLogLine(text);
+  // The log and the on-screen log keep Shift-JIS whatever the program's text is in.
+  char converted[kLogTextBufferSize];
+  const char* line = TextForLog(text, converted);
+  WriteLogFormat("%s", line);
+  AddOnScreenLogLine(line);
   return 0;
 }
 

@@ -1,10 +1,15 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "stream.h"
 #include "stream_file_backend.h"
+#include "wide_text.h"
 
 void* FileBackendOpen(const char* fileName, std::int64_t* size) {
-  HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  wchar_t name[kWidePathSize];
+  if (!WideFileNameOf(fileName, name)) return nullptr;
+  HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD high = 0;
@@ -30,10 +35,23 @@ int FileBackendRead(void* file, void* buffer, std::uint32_t bytes, std::uint32_t
 
 int FileBackendClose(void* file) { return CloseHandle(file) ? 0 : -1; }
 
-int SetFolder(const char* path) { return SetCurrentDirectoryA(path) ? 1 : 0; }
+// Folders are the library's own, never a program's text: they are kept in UTF-8 whatever the
+// setting, so that any folder can be left and found again.
+int SetFolder(const char* path) {
+  wchar_t wide[kWidePathSize];
+  if (!WideTextOf(TextSpan{path, std::strlen(path), kTextUtf8}, wide)) return 0;
+  return SetCurrentDirectoryW(wide) ? 1 : 0;
+}
 
 int GetFolder(char* buffer) {
-  // A folder too long for the buffer gives the size it would need, and nothing in the buffer.
-  const DWORD length = GetCurrentDirectoryA(kFolderBufferSize, buffer);
-  return length < kFolderBufferSize ? static_cast<int>(length) : 0;
+  wchar_t wide[kWidePathSize];
+  const DWORD length = GetCurrentDirectoryW(kWidePathSize, wide);
+  // A folder too long for the buffer gives nothing in the buffer.
+  if (length == 0 || length >= kWidePathSize ||
+      Utf16ToText(reinterpret_cast<const char16_t*>(wide), kTextUtf8, buffer,
+                  kFolderBufferSize) == -1) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return static_cast<int>(std::strlen(buffer));
 }

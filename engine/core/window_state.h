@@ -11,7 +11,7 @@ struct WindowState {
   HINSTANCE module;  // GetModuleHandleA(NULL)
   int windowMode;    // 1 window mode, 0 full screen (the library's default)
   int visibleStyle;  // the mode was changed before the window existed, or the window was fitted
-  char title[256];
+  wchar_t title[256];  // as SetWindowTitleText's text read in the encoding then in force
   int initialised;     // from a successful InitSystem until EndSystem
   int ending;          // while EndSystem runs
   DWORD mainThreadId;  // message pumping belongs to this thread

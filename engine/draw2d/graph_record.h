@@ -29,6 +29,7 @@ struct GraphData {
   std::uint32_t surfaceHandles[kGraphStorageMax];
   std::uint32_t surfaceCount;
   char fileName[64];              // empty for graphs made from memory or by drawing
+  std::int32_t nameEncoding;      // the text encoding the file name is in
   char folder[256];               // the current folder when the file name was recorded
   std::int32_t sourceX, sourceY;  // where the graph sits in the picture it was filled from
   std::int32_t width, height;

@@ -6,11 +6,14 @@
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/text_encoding.h"
+#include "core/wide_text.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/graph_storage.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d_context.h"
+#include "graphics/font_face.h"
 #include "graphics/graph.h"
 
 namespace {
@@ -36,24 +39,15 @@ int PlaceFontRecord(FontData* font, int slot, int checkNumber) {
   return MakeHandle(slot, static_cast<int>(font->header.check), HANDLE_FONT);
 }
 
-constexpr int kCharSets[3] = {DEFAULT_CHARSET, SHIFTJIS_CHARSET, HANGEUL_CHARSET};
-
-HFONT MakeGdiFont(const char* face, int size, int thickness, int charSetIndex) {
-  const char* name = face[0] ? face : nullptr;
-  auto make = [&](int charSet) {
-    return CreateFontA(size, 0, 0, 0, thickness * 100, FALSE, FALSE, FALSE,
-                       static_cast<DWORD>(charSet), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       NONANTIALIASED_QUALITY, FIXED_PITCH, name);
-  };
-  HFONT font = make(kCharSets[charSetIndex]);
-  if (!font) font = make(DEFAULT_CHARSET);
-  if (!font && name) font = make(SHIFTJIS_CHARSET);
-  return font;
+// The face in the log's Shift-JIS.
+const char* FaceForLog(const char* face, char (&buffer)[kLogTextBufferSize]) {
+  ConvertText(TextSpan{face, std::strlen(face), kTextUtf8}, kTextShiftJis, buffer, sizeof buffer);
+  return buffer;
 }
 
 int RoundUpEven(int v) { return (v + 1) & ~1; }
 
-// The DIB section of the cache, its colour table and the palette TextOutA writes through.
+// The DIB section of the cache, its colour table and the palette ExtTextOutW writes through.
 int MakeCacheDib(FontData* font) {
   const int bits = FontDibBitCount(font->fontType);
   const int colours = bits == 16 ? 0 : 1 << bits;
@@ -206,12 +200,25 @@ int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fo
   };
 
   if (faceName) std::strncpy(font->faceName, faceName, sizeof font->faceName - 1);
-  font->font = MakeGdiFont(font->faceName, font->size, font->thickness, charSetIndex);
+  char logText[kLogTextBufferSize];
+  wchar_t face[LF_FACESIZE];
+  if (!WideTextOf(TextSpan{font->faceName, std::strlen(font->faceName), kTextUtf8}, face)) {
+    WriteLogFormat("フォント名 %s が長すぎます", FaceForLog(font->faceName, logText));
+    return fail();
+  }
+  const GdiFontChoice choice = MakeGdiFont(face, font->size, font->thickness, charSetIndex);
+  if (choice.missing) {
+    WriteLogFormat("指定のフォント %s はありません", FaceForLog(font->faceName, logText));
+    return fail();
+  }
+  font->font = choice.font;
   if (!font->font) {
     WriteLog(font->faceName[0] ? "指定のフォントの作成に失敗しました\n"
                                : "フォントの作成に失敗しました\n");
     return fail();
   }
+  Utf16ToText(reinterpret_cast<const char16_t*>(choice.chosen), kTextUtf8, font->actualFace,
+              sizeof font->actualFace);
 
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
@@ -219,8 +226,8 @@ int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fo
     return fail();
   }
   HGDIOBJ old = SelectObject(dc, font->font);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   DeleteDC(dc);
   const int edgeExtra = (fontType & kFontEdgeBit) ? 2 * edgeSize : 0;
@@ -259,6 +266,7 @@ int RemoveFontHandle(int handle) {
     if (font->cacheGraph != -1) RemoveGraph(font->cacheGraph, 0);
   }
   if (font->workImage.pixels) FreeTracked(font->workImage.pixels);
+  FreeGlyphLookup(&font->lookup);
   if (font->deletionFlag) *font->deletionFlag = 1;
   RemoveHandleRecord(&g_fontTable, handle);
   FreeTracked(font);
@@ -340,6 +348,18 @@ int QueryFontSizeBody(int handle) {
   return font ? font->size : -1;
 }
 
+int QueryFontFaceBody(int handle, char* buffer, int size) {
+  const FontData* font = GetFontData(handle);
+  if (!font || !buffer || size < 1) return -1;
+  char face[kFontFaceBytes * 2];
+  const int length = ConvertText(TextSpan{font->actualFace, std::strlen(font->actualFace),
+                                          kTextUtf8},
+                                 g_text.encoding, face, sizeof face);
+  if (length < 0 || length >= size) return -1;
+  std::memcpy(buffer, face, static_cast<std::size_t>(length) + 1);
+  return length;
+}
+
 int SetFontDeletionFlag(int handle, std::int32_t* flag) {
   return RegisterDeletionFlag(GetFontData(handle), flag);
 }
@@ -347,7 +367,7 @@ int SetFontDeletionFlag(int handle, std::int32_t* flag) {
 int ClearFontCache(int handle) {
   FontData* font = GetFontData(handle);
   if (!font) return -1;
-  std::memset(font->lookup, 0, sizeof font->lookup);
+  ClearGlyphLookup(&font->lookup);
   std::memset(font->cells, 0, sizeof font->cells);
   for (int i = 0; i < font->cellCount; ++i) font->cells[i].index = i;
   font->cells[font->cellCount].index = -1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/handle.h"
+#include "core/text_encoding.h"
 #include "draw2d/surface_data.h"
 #include "graphics/font_cache.h"
 #include "image/graph_image.h"
@@ -17,29 +18,14 @@
 constexpr int kFontSlotCount = 40;
 constexpr int kFontCellSlots = kFontCellMax + 1;  // the one after the last in use holds index -1
 constexpr int kFontBatchMax = 256;                // glyphs rendered by one batch
-
-struct FontLookupEntry;
-
-struct FontGlyphCell {
-  std::uint16_t inUse;
-  std::int16_t xOffset;  // the glyph origin's x
-  std::int16_t yOffset;  // tmAscent − the glyph origin's y
-  std::int16_t advance;
-  std::int32_t index;  // the cell's place in the cache, fixed
-  std::int16_t width, height;
-  FontLookupEntry* entry;  // the lookup entry pointing here
-};
-
-struct FontLookupEntry {
-  std::int32_t cached;  // 1 while the cell holds this character
-  FontGlyphCell* cell;
-};
+// A face name of GDI's (LF_FACESIZE UTF-16 units with the zero) in UTF-8.
+constexpr int kFontFaceBytes = (LF_FACESIZE - 1) * 3 + 1;
 
 struct FontData {
   HandleRecordHeader header;
   std::int32_t* deletionFlag;
   FontGlyphCell cells[kFontCellSlots];
-  FontLookupEntry lookup[65536];
+  GlyphLookup lookup;
   std::int32_t nextCell;
   std::int32_t cellCount;
   HBITMAP cacheDib;
@@ -47,7 +33,7 @@ struct FontData {
   std::int32_t dibPitch;
   HPALETTE dibPalette;
   LOGPALETTE* paletteBlock;
-  char faceName[256];
+  char faceName[256];  // UTF-8 as asked for; empty: the system's default face
   std::int32_t thickness;
   std::int32_t size;
   std::int32_t cellHeight;
@@ -66,6 +52,7 @@ struct FontData {
   std::int32_t cacheGraphMissing;  // its deletion flag
   GraphImage workImage;
   std::int32_t textureCache;
+  char actualFace[kFontFaceBytes];  // UTF-8: the face GDI chose for the font
 };
 
 using FontTable = HandleTable<FontData, HANDLE_FONT>;
@@ -78,7 +65,8 @@ FontData* GetFontData(int handle);
 int DefaultCharSetIndex();
 
 // -1 for size, thickness, type, character set, edge size, slot or check number takes the
-// default; a null face the system's.
+// default; a null or empty face the system's. The face is UTF-8; a named face that neither the
+// system nor LoadFontFile has is refused (-1, with a line naming it).
 int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fontType,
                            int charSetIndex, int edgeSize, int slot, int checkNumber);
 int RemoveFontHandle(int handle);
@@ -93,24 +81,39 @@ int SetFontSpacing(int spacing, int handle);
 // faceName, when given, receives 256 bytes.
 int GetFontInfo(int handle, char* faceName, int* size, int* thickness);
 int QueryFontSizeBody(int handle);
+// The face the font uses, in the text encoding in force, into buffer (size bytes with the zero).
+// Its length in bytes; -1, the buffer untouched, for a handle of no font, a null buffer or one too
+// small.
+int QueryFontFaceBody(int handle, char* buffer, int size);
+// The code page a string of the program is walked in for this font: UTF-8 under that setting;
+// under Shift-JIS, 949 for a font of the Korean character set.
+int FontCodePage(const FontData* font);
 int SetFontDeletionFlag(int handle, std::int32_t* flag);
 int ClearFontCache(int handle);
 int PrepareFontCache(int handle);
 
-// Renders the glyphs of count 3-byte codes into cells; returns the last cell filled.
-FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes);
+// Renders the glyphs of count keys (code points, or kMissingGlyphKey) into cells; returns the last
+// cell filled, or null (with a line in the log) when the cells could not be had.
+FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint32_t* keys);
 
 // Draws (draw 1) or measures (draw 0) a string; returns its width (the sum of advances and
 // spacing), 0 for an empty string, -1 on failure. size receives (width, cell height), turned
-// round for vertical text. length -1 takes the whole string.
-int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t color,
+// round for vertical text.
+int FontCacheStringDraw(int draw, int x, int y, const TextSpan& text, std::uint32_t color,
                         IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
                         const RECT* clip, int bitDepth, int transparent, int handle,
-                        std::uint32_t edgeColor, int length, int vertical, SIZE* size);
-// The width of a string in a font, or -1.
+                        std::uint32_t edgeColor, int vertical, SIZE* size);
+// The program's string (in the text encoding in force) as the font walks it.
+TextSpan FontText(const FontData* font, const char* text);
+// The width of a string of the program in a font, or -1.
 int MeasureStringWidthBody(const char* text, int handle);
+// A string of the program drawn with a font.
 int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
                           std::uint32_t edgeColor, int vertical);
+// A string walked as the span says (the library's own Shift-JIS text among them); the 2D path
+// hands it on as a string, so its bytes end with a zero right after the span.
+int PutFontText(int x, int y, const TextSpan& text, std::uint32_t color, int handle,
+                std::uint32_t edgeColor, int vertical);
 
 // The on-screen log (core/log.h) drawn with a font of its own.
 // Sets the on-screen log up (its font among it); -1 without a DirectDraw object or main window.
@@ -133,7 +136,7 @@ int SetDefaultFontSize(int size, int thickness);
 // A mode change keeps the default font's face, size and thickness across the rebuild.
 struct DefaultFontMemo {
   int kept;
-  char faceName[256];
+  char faceName[256];  // UTF-8 as asked for; empty: the system's default face
   int size, thickness;
 };
 void RememberDefaultFont(DefaultFontMemo* memo);
@@ -147,8 +150,8 @@ int TextureFontCacheUsable();
 SurfaceFormatRequest FontCacheTextureRequest(int fontType);
 // Builds the glyph in the font's work image and writes it into the cache graph at the cell's
 // place (the edge half into the right half); -1 when the graph refused it.
-int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
-                         const std::uint8_t* bytes);
+int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICW& metrics, FontGlyphCell* cell,
+                         std::uint32_t key);
 
 // What the glyphs of a texture cache change in the drawing state while a string is drawn.
 struct TextureStringState {
@@ -166,7 +169,7 @@ void EndTextureString(const TextureStringState& saved);
 int DrawGlyphFromTexture(FontData* font, const FontGlyphCell* cell, int x, int y, int vertical,
                          std::uint32_t color, std::uint32_t edgeColor, const RECT& area);
 // The 3D string path for a font with a texture cache; -1 while the 3D side cannot draw it.
-int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
+int DrawFontString3D(int x, int y, const TextSpan& text, std::uint32_t color, int handle,
                      std::uint32_t edgeColor, int vertical);
 // The default font's string through the 3D path, the way PutString draws it.
 int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);

@@ -1,33 +1,33 @@
 #include "graphics/font_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
-bool IsFontLeadByte(unsigned char byte, int charSetIndex) {
-  if (charSetIndex == 2) return byte >= 0x80;
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+#include "core/memory.h"
+
+FontLookupEntry* FindGlyphEntry(GlyphLookup* lookup, std::uint32_t key) {
+  if (key > kMissingGlyphKey) return nullptr;
+  GlyphLookupPage* page = lookup->pages[key >> kGlyphPageBits];
+  return page ? &page->entries[key & (kGlyphPageSize - 1)] : nullptr;
 }
 
-int SplitFontString(const char* text, int length, int charSetIndex, FontChar* out, int max) {
-  int count = 0;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (int i = 0; i < length && bytes[i] != 0 && count < max; ++count) {
-    FontChar& c = out[count];
-    c.bytes[0] = bytes[i];
-    if (IsFontLeadByte(bytes[i], charSetIndex)) {
-      // The second byte is the string's zero at worst; the zero ends the string.
-      c.bytes[1] = bytes[i + 1];
-      c.bytes[2] = 0;
-      c.code = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-      if (bytes[i + 1] == 0) return count + 1;
-      i += 2;
-    } else {
-      c.bytes[1] = 0;
-      c.bytes[2] = 0;
-      c.code = bytes[i];
-      ++i;
-    }
+FontLookupEntry* ClaimGlyphEntry(GlyphLookup* lookup, std::uint32_t key) {
+  if (key > kMissingGlyphKey) return nullptr;
+  GlyphLookupPage*& page = lookup->pages[key >> kGlyphPageBits];
+  if (!page) page = static_cast<GlyphLookupPage*>(PELTO_ALLOC_ZEROED(sizeof(GlyphLookupPage)));
+  return page ? &page->entries[key & (kGlyphPageSize - 1)] : nullptr;
+}
+
+void ClearGlyphLookup(GlyphLookup* lookup) {
+  for (GlyphLookupPage* page : lookup->pages)
+    if (page) std::memset(page, 0, sizeof *page);
+}
+
+void FreeGlyphLookup(GlyphLookup* lookup) {
+  for (GlyphLookupPage*& page : lookup->pages) {
+    if (page) FreeTracked(page);
+    page = nullptr;
   }
-  return count;
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// The platform-free half of the glyph cache: the lead-byte rule and the splitting of strings into
-// character codes, the edge masks and the edge marking of a cell, the layout of a DIB cache, and
+// The platform-free half of the glyph cache: the cells and the lookup from a character to its cell,
+// the edge masks and the edge marking of a cell, the layout of a DIB cache, and
 // the copy of a cell into a locked surface (font_compose.cpp).
 #pragma once
 #include <cstdint>
@@ -14,23 +14,53 @@ constexpr int kFontCellMax = 2024;  // cells a cache may use
 constexpr int kFontDibCellMin = 20;
 constexpr int kFontDibCacheHeightMax = 16384;
 
-// Character set indices: 0 default, 1 Shift-JIS, 2 Hangul.
-bool IsFontLeadByte(unsigned char byte, int charSetIndex);
+// What a cell of the cache is drawn for: a code point, or the font's own missing-glyph form, which
+// stands for bytes that are no character and for characters the font lacks.
+constexpr std::uint32_t kMissingGlyphKey = 0x110000;
+constexpr std::uint32_t kFullWidthSpace = 0x3000;
+inline bool IsFontSpace(std::uint32_t key) { return key == 0x20 || key == kFullWidthSpace; }
 
-// One character of a string: its bytes (a zero after the last) and its code, the two bytes of a
-// double-byte character read as a little-endian number (lead byte in the low half).
-struct FontChar {
-  std::uint8_t bytes[3];
-  std::uint16_t code;
+struct FontLookupEntry;
+
+struct FontGlyphCell {
+  std::uint16_t inUse;
+  std::int16_t xOffset;  // the glyph origin's x
+  std::int16_t yOffset;  // the ascent − the glyph origin's y
+  std::int16_t advance;
+  std::int32_t index;  // the cell's place in the cache, fixed
+  std::int16_t width, height;
+  FontLookupEntry* entry;  // the lookup entry pointing here
 };
 
-// Splits at most `length` bytes of text (stopping at its zero) into characters; a double-byte
-// character is taken whole even when the length cuts it, and a lead byte right before the zero
-// is taken with that zero. Writes at most `max` characters and returns how many it wrote.
-int SplitFontString(const char* text, int length, int charSetIndex, FontChar* out, int max);
+struct FontLookupEntry {
+  std::int32_t cached;  // 1 while the cell holds this character
+  FontGlyphCell* cell;
+};
 
-constexpr std::uint16_t kFullWidthSpaceCode = 0x4081;  // bytes 0x81 0x40
-inline bool IsFontSpace(std::uint16_t code) { return code == 0x20 || code == kFullWidthSpaceCode; }
+// The lookup from a key to its cell: a direct table of every key, in pages of 256 made the first
+// time a key of the page is cached, so that finding a cached glyph needs no search and a font
+// holds pages only for the ranges its strings use.
+constexpr int kGlyphPageBits = 8;
+constexpr int kGlyphPageSize = 1 << kGlyphPageBits;
+constexpr int kGlyphPageCount = (kMissingGlyphKey >> kGlyphPageBits) + 1;
+
+struct GlyphLookupPage {
+  FontLookupEntry entries[kGlyphPageSize];
+};
+
+struct GlyphLookup {
+  GlyphLookupPage* pages[kGlyphPageCount];
+};
+
+// The key's entry, or null while its page was never made (or for a key past the last).
+FontLookupEntry* FindGlyphEntry(GlyphLookup* lookup, std::uint32_t key);
+// The key's entry, its page made (zeroed, with the tracked allocator) when it has none; null for
+// a key past the last or when the page cannot be had.
+FontLookupEntry* ClaimGlyphEntry(GlyphLookup* lookup, std::uint32_t key);
+// Every entry uncached; the pages stay.
+void ClearGlyphLookup(GlyphLookup* lookup);
+// The pages freed.
+void FreeGlyphLookup(GlyphLookup* lookup);
 
 // 1 where the neighbour (dx, dy) of a glyph pixel becomes edge for an edge of this size; dx and
 // dy run from -size to size.

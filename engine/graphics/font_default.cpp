@@ -123,8 +123,10 @@ int DrawOnScreenLog() {
     char text[sizeof g_onScreenLog.lines[0] + 1];
     std::memcpy(text, g_onScreenLog.lines[line], sizeof g_onScreenLog.lines[0]);
     text[sizeof text - 1] = '\0';  // a full line has no zero of its own
-    if (PutStringWithFontBody(0, line * g_onScreenLog.lineHeight, text, white, g_onScreenLog.font,
-                              0, 0) == -1)
+    // The log's lines are Shift-JIS whatever the program's text is in.
+    const TextSpan span{text, std::strlen(text), kTextShiftJis};
+    if (PutFontText(0, line * g_onScreenLog.lineHeight, span, white, g_onScreenLog.font, 0, 0) ==
+        -1)
       return -1;
   }
   return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "core/log.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "graphics/font.h"
@@ -11,19 +11,19 @@
 
 namespace {
 
-// The codes of one batch of new glyphs, shared by every font.
-std::uint8_t g_glyphBatch[kFontBatchMax * 3];
+// The keys of one batch of new glyphs, shared by every font.
+std::uint32_t g_glyphBatch[kFontBatchMax];
 
-// Calls visit(character) for each character of the first `length` bytes of text.
+// What the font's cache holds a character as: its code point, or the missing glyph for bytes
+// that are no character.
+std::uint32_t GlyphKey(const TextChar& c) {
+  return c.code == kNoCodePoint ? kMissingGlyphKey : static_cast<std::uint32_t>(c.code);
+}
+
+// Calls visit(key) for each character of the text.
 template <typename Visit>
-void ForEachFontChar(const char* text, int length, int charSetIndex, Visit visit) {
-  int position = 0;
-  FontChar c{};
-  while (position < length && SplitFontString(text + position, length - position, charSetIndex,
-                                              &c, 1) == 1) {
-    visit(c);
-    position += c.bytes[1] ? 2 : 1;
-  }
+void ForEachGlyphKey(const TextSpan& text, Visit visit) {
+  ForEachTextChar(text, [&](const TextChar& c) { visit(GlyphKey(c)); });
 }
 
 std::uint32_t Brighten(std::uint32_t color) {
@@ -38,73 +38,80 @@ std::uint32_t Brighten(std::uint32_t color) {
                            blue * static_cast<int>(b & 0xFF) / 255);
 }
 
-// The cell of the character, rendered now when the cache lost it.
-const FontGlyphCell* CellOf(FontData* font, int handle, const FontChar& c) {
-  const FontLookupEntry& entry = font->lookup[c.code];
-  if (entry.cached) return entry.cell;
-  const FontGlyphCell* cell = RenderGlyphs(handle, 1, c.bytes);
-  if (!cell) FatalStop("テキストキャッシュの作成に失敗しました");
-  return cell;
+bool IsCached(FontData* font, std::uint32_t key) {
+  const FontLookupEntry* entry = FindGlyphEntry(&font->lookup, key);
+  return entry && entry->cached;
+}
+
+// The cell of the key, rendered now when the cache lost it; null when it cannot be rendered.
+const FontGlyphCell* CellOf(FontData* font, int handle, std::uint32_t key) {
+  const FontLookupEntry* entry = FindGlyphEntry(&font->lookup, key);
+  if (entry && entry->cached) return entry->cell;
+  return RenderGlyphs(handle, 1, &key);
 }
 
 // Renders, in one batch, the characters of the string the cache does not hold: at most 256, and
 // fewer than the cells, so that the batch never evicts its own glyphs.
-void RenderMissingGlyphs(FontData* font, int handle, const char* text, int length) {
+void RenderMissingGlyphs(FontData* font, int handle, const TextSpan& text) {
   const int limit = std::min(kFontBatchMax, font->cellCount - 1);
   int count = 0;
-  ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
-    if (count >= limit || font->lookup[c.code].cached) return;
-    for (int i = 0; i < count; ++i)
-      if (std::memcmp(g_glyphBatch + i * 3, c.bytes, 3) == 0) return;
-    std::memcpy(g_glyphBatch + count * 3, c.bytes, 3);
-    ++count;
+  ForEachGlyphKey(text, [&](std::uint32_t key) {
+    if (count >= limit || IsCached(font, key)) return;
+    if (std::find(g_glyphBatch, g_glyphBatch + count, key) != g_glyphBatch + count) return;
+    g_glyphBatch[count++] = key;
   });
   if (count > 0) RenderGlyphs(handle, count, g_glyphBatch);
 }
 
 }  // namespace
 
-int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t color,
+int FontCacheStringDraw(int draw, int x, int y, const TextSpan& text, std::uint32_t color,
                         IDirectDrawSurface7* surface, std::uint8_t* alpha, int alphaPitch,
                         const RECT* clip, int bitDepth, int transparent, int handle,
-                        std::uint32_t edgeColor, int length, int vertical, SIZE* size) {
+                        std::uint32_t edgeColor, int vertical, SIZE* size) {
   if (!g_display.directDraw) return -1;
   FontData* font = GetFontData(handle);
   if (!font) return -1;
   color = Brighten(color);
   edgeColor = Brighten(edgeColor);
   if (size) *size = SIZE{0, 0};
-  if (!text || !text[0]) return 0;
-  const int whole = static_cast<int>(std::strlen(text));
-  if (length < 0 || length > whole) length = whole;
+  if (!text.bytes || text.length == 0) return 0;
 
-  RenderMissingGlyphs(font, handle, text, length);
+  RenderMissingGlyphs(font, handle, text);
 
   int width = 0;
+  bool failed = false;
   if (!draw) {
-    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
-      width += CellOf(font, handle, c)->advance + font->spacing;
+    ForEachGlyphKey(text, [&](std::uint32_t key) {
+      const FontGlyphCell* cell = failed ? nullptr : CellOf(font, handle, key);
+      if (!cell) {
+        failed = true;
+        return;
+      }
+      width += cell->advance + font->spacing;
     });
   } else if (font->textureCache) {
     // The glyphs are cut by the drawing area in force; clip is the 2D copy's alone.
     const TextureStringState saved = BeginTextureString();
-    int failed = 0;
-    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
-      const FontGlyphCell* cell = CellOf(font, handle, c);
-      if (!IsFontSpace(c.code) && cell->width && cell->height &&
+    ForEachGlyphKey(text, [&](std::uint32_t key) {
+      const FontGlyphCell* cell = failed ? nullptr : CellOf(font, handle, key);
+      if (!cell) {
+        failed = true;
+        return;
+      }
+      if (!IsFontSpace(key) && cell->width && cell->height &&
           DrawGlyphFromTexture(font, cell, vertical ? x : x + width, vertical ? y + width : y,
                                vertical, color, edgeColor, saved.drawArea) == -1)
-        failed = 1;
+        failed = true;
       width += cell->advance + font->spacing;
     });
     EndTextureString(saved);
-    if (failed) return -1;
   } else {
     if (!surface) return -1;
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
     if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr)))
-      FatalStop("描画先サーフェスのロックに失敗しました in FontCacheStringDraw");
+      return WriteLog("描画先サーフェスのロックに失敗しました in FontCacheStringDraw\n");
     const int depth =
         desc.ddpfPixelFormat.dwRGBBitCount ? static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount)
                                            : bitDepth;
@@ -124,9 +131,13 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
       target.clipRight = std::min<int>(target.clipRight, clip->right);
       target.clipBottom = std::min<int>(target.clipBottom, clip->bottom);
     }
-    ForEachFontChar(text, length, font->charSetIndex, [&](const FontChar& c) {
-      const FontGlyphCell* cell = CellOf(font, handle, c);
-      if (!IsFontSpace(c.code) && cell->width > 0 && cell->height > 0) {
+    ForEachGlyphKey(text, [&](std::uint32_t key) {
+      const FontGlyphCell* cell = failed ? nullptr : CellOf(font, handle, key);
+      if (!cell) {
+        failed = true;
+        return;
+      }
+      if (!IsFontSpace(key) && cell->width > 0 && cell->height > 0) {
         const FontGlyphSource glyph{
             font->dibBits,
             font->dibPitch,
@@ -146,6 +157,7 @@ int FontCacheStringDraw(int draw, int x, int y, const char* text, std::uint32_t 
     });
     surface->Unlock(nullptr);
   }
+  if (failed) return -1;
   if (size) *size = vertical ? SIZE{font->cellHeight, width} : SIZE{width, font->cellHeight};
   return width;
 }

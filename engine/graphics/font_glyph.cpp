@@ -1,22 +1,25 @@
-// Rendering glyphs into the cells of a font's cache: GetGlyphOutlineA's graded bitmaps for the
-// anti-aliased types, TextOutA into the DIB for the others.
+// Rendering glyphs into the cells of a font's cache: GetGlyphOutlineW's graded bitmaps for the
+// anti-aliased types, ExtTextOutW into the DIB for the others, each by the glyph's index in the
+// font, so that every key (a code point, or the missing glyph) draws the same way.
 #include <algorithm>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "core/log.h"
 #include "graphics/font.h"
 #include "graphics/font_outline.h"
 
 namespace {
 
-// Takes the next cell for the character, dropping what it held before.
-FontGlyphCell* TakeCell(FontData* font, const std::uint8_t* bytes) {
+// Takes the next cell for the key, dropping what it held before; null when the key's lookup
+// entry cannot be had.
+FontGlyphCell* TakeCell(FontData* font, std::uint32_t key) {
+  FontLookupEntry* entry = ClaimGlyphEntry(&font->lookup, key);
+  if (!entry) return nullptr;
   FontGlyphCell* cell = &font->cells[font->nextCell];
   if (cell->inUse && cell->entry) {
     cell->entry->cached = 0;
     cell->entry->cell = nullptr;
   }
-  FontLookupEntry* entry = &font->lookup[bytes[0] | (bytes[1] << 8)];
   entry->cell = cell;
   entry->cached = 1;
   cell->entry = entry;
@@ -26,15 +29,15 @@ FontGlyphCell* TakeCell(FontData* font, const std::uint8_t* bytes) {
 }
 
 // A graded glyph into a DIB cell of type 2 or 3, its top-left `inset` pixels into the cell.
-void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
-                       const std::uint8_t* bytes, std::uint8_t* cellBits, int inset) {
+void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICW& metrics, FontGlyphCell* cell,
+                       std::uint32_t key, std::uint8_t* cellBits, int inset) {
   const bool wide = font->fontType & kFontEdgeBit;  // type 3 keeps 16 bits a pixel
   const int pixelBytes = wide ? 2 : 1;
   for (int y = 0; y < font->cellWidth; ++y)
     std::memset(cellBits + y * font->dibPitch, 0,
                 static_cast<std::size_t>(font->cellWidth) * pixelBytes);
   // Type 3: the coverage goes to the low byte.
-  RenderOutlineGlyph(dc, metrics, cell, bytes, GGO_GRAY4_BITMAP, font->cellWidth - 2 * inset,
+  RenderOutlineGlyph(dc, metrics, cell, key, GGO_GRAY4_BITMAP, font->cellWidth - 2 * inset,
                      cellBits + inset * font->dibPitch + inset * pixelBytes, font->dibPitch,
                      pixelBytes);
   if (wide)
@@ -43,16 +46,15 @@ void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontG
 }
 
 // A glyph of type 0 or 1 written by GDI into the DIB cell at (left, top).
-void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, const std::uint8_t* bytes,
-                     int left, int top, int inset) {
-  const int length = bytes[1] ? 2 : 1;
-  const char* text = reinterpret_cast<const char*>(bytes);
+void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, std::uint32_t key, int left,
+                     int top, int inset) {
+  WORD index = FontGlyphIndex(dc, key);
   SIZE extent{};
-  GetTextExtentPoint32A(dc, text, length, &extent);
+  GetTextExtentPointI(dc, &index, 1, &extent);
   // The whole cell is painted with the background, so nothing of the glyph it held stays.
   const RECT box{left, top, left + font->cellWidth, top + font->cellWidth};
-  ExtTextOutA(dc, left + inset, top + inset, ETO_OPAQUE | ETO_CLIPPED, &box, text,
-              static_cast<UINT>(length), nullptr);
+  ExtTextOutW(dc, left + inset, top + inset, ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX, &box,
+              reinterpret_cast<LPCWSTR>(&index), 1, nullptr);
   GdiFlush();
   const int room = font->cellWidth - 2 * inset;
   cell->advance = static_cast<std::int16_t>(extent.cx);
@@ -65,16 +67,19 @@ void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, const std::uin
 
 }  // namespace
 
-FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes) {
+FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint32_t* keys) {
   FontData* font = GetFontData(handle);
   if (!font || count <= 0 || font->cellCount <= 0) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) FatalStop("テキストキャッシュサーフェスのＤＣの取得に失敗しました");
+  if (!dc) {
+    WriteLog("テキストキャッシュサーフェスのＤＣの取得に失敗しました\n");
+    return nullptr;
+  }
   HGDIOBJ oldBitmap = font->cacheDib ? SelectObject(dc, font->cacheDib) : nullptr;
   HGDIOBJ oldFont = SelectObject(dc, font->font);
   HPALETTE oldPalette = font->dibPalette ? SelectPalette(dc, font->dibPalette, FALSE) : nullptr;
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
   if (!font->textureCache) {
     // The colour table's white is index 1 of the 1-bit DIB and index 3 of the 8-bit one, its
     // blue index 1.
@@ -87,19 +92,22 @@ FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint8_t* codes) {
 
   FontGlyphCell* cell = nullptr;
   for (int i = 0; i < count; ++i) {
-    const std::uint8_t* bytes = codes + i * 3;
-    cell = TakeCell(font, bytes);
+    cell = TakeCell(font, keys[i]);
+    if (!cell) {
+      WriteLog("テキストキャッシュの作成に失敗しました\n");
+      break;
+    }
     if (font->textureCache) {
-      RenderGlyphToTexture(font, dc, metrics, cell, bytes);
+      RenderGlyphToTexture(font, dc, metrics, cell, keys[i]);
     } else {
       const int left = FontCellLeft(cell->index, font->cellsPerColumn, font->cellWidth);
       const int top = FontCellTop(cell->index, font->cellsPerColumn, font->cellWidth);
       if (font->fontType & kFontAntialiasBit) {
         const int pixelBytes = (font->fontType & kFontEdgeBit) ? 2 : 1;
-        RenderGradedGlyph(font, dc, metrics, cell, bytes,
+        RenderGradedGlyph(font, dc, metrics, cell, keys[i],
                           font->dibBits + top * font->dibPitch + left * pixelBytes, inset);
       } else {
-        RenderTextGlyph(font, dc, cell, bytes, left, top, inset);
+        RenderTextGlyph(font, dc, cell, keys[i], left, top, inset);
       }
     }
     if (font->fontType & kFontEdgeBit) {

@@ -1,35 +1,68 @@
-// Glyphs fetched from GDI as outline bitmaps.
+// Glyphs fetched from GDI as outline bitmaps, by glyph index.
 #include "graphics/font_outline.h"
+
+#include <usp10.h>
 
 #include <algorithm>
 
-#include "core/fatal.h"
+#include "core/log.h"
 #include "core/memory.h"
+#include "core/utf8.h"
 
 namespace {
 
 const MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
-// GDI wants a double-byte character with its lead byte in the high half.
-UINT GdiCharCode(const std::uint8_t* bytes) {
-  return bytes[1] ? static_cast<UINT>((bytes[0] << 8) | bytes[1]) : bytes[0];
+// A character past U+FFFF: the glyph calls take one UTF-16 unit, so its surrogate pair goes
+// through Uniscribe's shaping, which maps the pair to the font's glyph.
+WORD SupplementaryGlyphIndex(HDC dc, std::uint32_t key) {
+  char16_t pair[2];
+  if (EncodeUtf16(key, pair) != 2) return 0;
+  const auto* units = reinterpret_cast<const WCHAR*>(pair);
+  SCRIPT_ITEM items[3];
+  int itemCount = 0;
+  if (FAILED(ScriptItemize(units, 2, 2, nullptr, nullptr, items, &itemCount)) || itemCount != 1)
+    return 0;
+  SCRIPT_CACHE cache = nullptr;
+  WORD glyphs[4] = {};
+  WORD clusters[2] = {};
+  SCRIPT_VISATTR attributes[4] = {};
+  int glyphCount = 0;
+  const HRESULT shaped = ScriptShape(dc, &cache, units, 2, 4, &items[0].a, glyphs, clusters,
+                                     attributes, &glyphCount);
+  ScriptFreeCache(&cache);
+  return SUCCEEDED(shaped) && glyphCount == 1 ? glyphs[0] : 0;
 }
 
 }  // namespace
 
-void RenderOutlineGlyph(HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
-                        const std::uint8_t* bytes, UINT format, int room, std::uint8_t* out,
-                        int pitch, int pixelBytes) {
+WORD FontGlyphIndex(HDC dc, std::uint32_t key) {
+  if (key == kMissingGlyphKey) return 0;
+  if (key >= 0x10000) return SupplementaryGlyphIndex(dc, key);
+  const WCHAR unit = static_cast<WCHAR>(key);
+  WORD index = 0;
+  if (GetGlyphIndicesW(dc, &unit, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) != 1 ||
+      index == 0xFFFF)
+    return 0;
+  return index;
+}
+
+void RenderOutlineGlyph(HDC dc, const TEXTMETRICW& metrics, FontGlyphCell* cell,
+                        std::uint32_t key, UINT format, int room, std::uint8_t* out, int pitch,
+                        int pixelBytes) {
   GLYPHMETRICS gm{};
-  const UINT code = GdiCharCode(bytes);
-  const std::uint16_t key = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  const UINT index = FontGlyphIndex(dc, key);
   if (IsFontSpace(key)) {
-    GetGlyphOutlineA(dc, code, GGO_METRICS, &gm, 0, nullptr, &kIdentity);
+    GetGlyphOutlineW(dc, index, GGO_METRICS | GGO_GLYPH_INDEX, &gm, 0, nullptr, &kIdentity);
     cell->advance = static_cast<std::int16_t>(gm.gmCellIncX);
     return;
   }
-  const DWORD size = GetGlyphOutlineA(dc, code, format, &gm, 0, nullptr, &kIdentity);
-  if (size == GDI_ERROR) FatalStop("GetGlyphOutline 関数が失敗しました");
+  const DWORD size =
+      GetGlyphOutlineW(dc, index, format | GGO_GLYPH_INDEX, &gm, 0, nullptr, &kIdentity);
+  if (size == GDI_ERROR) {
+    WriteLog("GetGlyphOutline 関数が失敗しました\n");
+    return;
+  }
   cell->advance = static_cast<std::int16_t>(gm.gmCellIncX);
   cell->xOffset = static_cast<std::int16_t>(gm.gmptGlyphOrigin.x);
   cell->yOffset = static_cast<std::int16_t>(metrics.tmAscent - gm.gmptGlyphOrigin.y);
@@ -41,9 +74,16 @@ void RenderOutlineGlyph(HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
                                : (static_cast<int>(gm.gmBlackBoxX) + 3) & ~3;
   const std::size_t bufferSize = size + static_cast<std::size_t>(bitmapPitch) * 2;
   auto* buffer = static_cast<std::uint8_t*>(PELTO_ALLOC_ZEROED(bufferSize));
-  if (!buffer) FatalStop("アンチエイリアス文字取得用バッファの確保に失敗しました");
-  if (GetGlyphOutlineA(dc, code, format, &gm, size, buffer, &kIdentity) == GDI_ERROR)
-    FatalStop("GetGlyphOutline 関数が失敗しました");
+  if (!buffer) {
+    WriteLog("アンチエイリアス文字取得用バッファの確保に失敗しました\n");
+    return;
+  }
+  if (GetGlyphOutlineW(dc, index, format | GGO_GLYPH_INDEX, &gm, size, buffer, &kIdentity) ==
+      GDI_ERROR) {
+    FreeTracked(buffer);
+    WriteLog("GetGlyphOutline 関数が失敗しました\n");
+    return;
+  }
   const int width = std::min(static_cast<int>(gm.gmBlackBoxX), room);
   const int height = std::min(static_cast<int>(gm.gmBlackBoxY), room);
   for (int y = 0; y < height; ++y)

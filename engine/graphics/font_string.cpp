@@ -1,6 +1,7 @@
 // A string drawn with a font over the draw target: fonts kept in textures by the 3D side (with the
 // frame that BlendSub needs), the others by the 2D string path.
 #include <algorithm>
+#include <cstring>
 
 #include "core/log.h"
 #include "core/system_hooks.h"
@@ -32,6 +33,7 @@ int FrameSubtractedString(int x, int y, const FontData* font, int vertical) {
 struct FontCall {
   int handle;
   int vertical;
+  int codePage;  // what the text handed through the 2D path is in
 };
 
 // The 2D string path's view of a font: the box of vertical text is turned round.
@@ -41,9 +43,10 @@ int StringDrawThroughFont(void* call, int draw, int x, int y, const char* text,
                           int* height) {
   const auto* c = static_cast<const FontCall*>(call);
   SIZE size{0, 0};
-  const int width = FontCacheStringDraw(draw, x, y, text, color, surface, alpha, alphaPitch, clip,
-                                        QueryScreenBitDepth(), 1, c->handle,
-                                        edgeColor, -1, c->vertical, &size);
+  const TextSpan span{text, std::strlen(text), c->codePage};
+  const int width = FontCacheStringDraw(draw, x, y, span, color, surface, alpha, alphaPitch, clip,
+                                        QueryScreenBitDepth(), 1, c->handle, edgeColor,
+                                        c->vertical, &size);
   if (width == -1) return -1;
   if (height) *height = size.cy;
   return c->vertical ? size.cx : width;
@@ -51,7 +54,7 @@ int StringDrawThroughFont(void* call, int draw, int x, int y, const char* text,
 
 }  // namespace
 
-int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int handle,
+int DrawFontString3D(int x, int y, const TextSpan& text, std::uint32_t color, int handle,
                      std::uint32_t edgeColor, int vertical) {
   FontData* font = GetFontData(handle);
   if (!font || !font->textureCache || !g_graphSystem.drawing3D) return -1;
@@ -59,7 +62,7 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
   if (PrepareFontCache(handle) == -1) return -1;
   const auto draw = [&] {
     return FontCacheStringDraw(1, x, y, text, color, nullptr, nullptr, 0, &g_drawState.drawArea,
-                               QueryScreenBitDepth(), 1, handle, edgeColor, -1, vertical, nullptr);
+                               QueryScreenBitDepth(), 1, handle, edgeColor, vertical, nullptr);
   };
   if (g_drawState.blendMode != BlendSub) return draw() == -1 ? -1 : 0;
 
@@ -77,7 +80,34 @@ int DrawFontString3D(int x, int y, const char* text, std::uint32_t color, int ha
 
 // The default font's string, the way PutString draws it.
 int DrawString3D(int x, int y, const char* text, unsigned int color, unsigned int edgeColor) {
-  return DrawFontString3D(x, y, text, color, g_graphSystem.defaultFont, edgeColor, 0);
+  const FontData* font = GetFontData(g_graphSystem.defaultFont);
+  if (!font || !text) return -1;
+  return DrawFontString3D(x, y, FontText(font, text), color, g_graphSystem.defaultFont, edgeColor,
+                          0);
+}
+
+int FontCodePage(const FontData* font) {
+  if (g_text.encoding == kTextUtf8) return kTextUtf8;
+  return font->charSetIndex == 2 ? kCodePageKorean : kCodePageShiftJis;
+}
+
+TextSpan FontText(const FontData* font, const char* text) {
+  return TextSpan{text, text ? std::strlen(text) : 0, FontCodePage(font)};
+}
+
+int PutFontText(int x, int y, const TextSpan& text, std::uint32_t color, int handle,
+                std::uint32_t edgeColor, int vertical) {
+  if (!text.bytes || text.length == 0 || g_drawState.drawAreaEmpty) return 0;
+  const FontData* font = GetFontData(handle);
+  if (!font) return WriteLog("フォントハンドル値が異常です\n");
+  g_systemHooks.waitWhileInactive();
+  // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
+  if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
+  if (PrepareFontCache(handle) == -1) return -1;
+  FontCall call{handle, vertical, text.codePage};
+  const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
+                          StringDrawThroughFont, &call};
+  return DrawString2D(x, y, text.bytes, color, edgeColor, view);
 }
 
 int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
@@ -85,18 +115,12 @@ int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, i
   if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
   const FontData* font = GetFontData(handle);
   if (!font) return WriteLog("フォントハンドル値が異常です\n");
-  g_systemHooks.waitWhileInactive();
-  // Fonts kept in textures are the 3D side's to draw, whatever the texture setting is now.
-  if (font->textureCache) return DrawFontString3D(x, y, text, color, handle, edgeColor, vertical);
-  if (PrepareFontCache(handle) == -1) return -1;
-  FontCall call{handle, vertical};
-  const StringFont2D view{0, (font->fontType & kFontAntialiasBit) ? 1 : 0, font->workSurface,
-                          StringDrawThroughFont, &call};
-  return DrawString2D(x, y, text, color, edgeColor, view);
+  return PutFontText(x, y, FontText(font, text), color, handle, edgeColor, vertical);
 }
 
 int MeasureStringWidthBody(const char* text, int handle) {
-  if (!text) return -1;
-  return FontCacheStringDraw(0, 0, 0, text, 0, nullptr, nullptr, 0, nullptr, QueryScreenBitDepth(),
-                             0, handle, 0, -1, 0, nullptr);
+  const FontData* font = GetFontData(handle);
+  if (!text || !font) return -1;
+  return FontCacheStringDraw(0, 0, 0, FontText(font, text), 0, nullptr, nullptr, 0, nullptr,
+                             QueryScreenBitDepth(), 0, handle, 0, 0, nullptr);
 }

@@ -41,8 +41,8 @@ SurfaceFormatRequest FontCacheTextureRequest(int fontType) {
 // half (low byte glyph, high byte edge, as a type 3 DIB cell), then turned in place into white
 // pixels whose alpha is the coverage: the glyph half from the low byte, the edge half beside it
 // from the high byte.
-int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICA& metrics, FontGlyphCell* cell,
-                         const std::uint8_t* bytes) {
+int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICW& metrics, FontGlyphCell* cell,
+                         std::uint32_t key) {
   GraphImage& work = font->workImage;
   std::memset(work.pixels, 0, static_cast<std::size_t>(work.pitch) * work.height);
   const bool edge = font->fontType & kFontEdgeBit;
@@ -51,7 +51,7 @@ int RenderGlyphToTexture(FontData* font, HDC dc, const TEXTMETRICA& metrics, Fon
   const int pitch = work.pitch / 2;  // in pixels
   auto* pixels = static_cast<std::uint16_t*>(work.pixels);
   const UINT format = (font->fontType & kFontAntialiasBit) ? GGO_GRAY4_BITMAP : GGO_BITMAP;
-  RenderOutlineGlyph(dc, metrics, cell, bytes, format, side - 2 * inset,
+  RenderOutlineGlyph(dc, metrics, cell, key, format, side - 2 * inset,
                      reinterpret_cast<std::uint8_t*>(pixels + inset * pitch + inset), work.pitch,
                      2);
   if (cell->width == 0 || cell->height == 0) return 0;  // nothing of it is ever drawn

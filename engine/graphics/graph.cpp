@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/stream.h"
+#include "core/text_encoding.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_storage.h"
@@ -146,7 +147,10 @@ int RemoveGraph(int handle, int logFlag) {
   if (g_drawState.drawTarget == handle) DropDrawTarget();
   CloseMovieOfGraph(handle);
   graph->storage->release(graph);
-  if (logFlag) WriteLogFormat("グラフィック %s の削除", graph->fileName);
+  char logName[kLogTextBufferSize];
+  if (logFlag)
+    WriteLogFormat("グラフィック %s の削除",
+                   TextForLog(graph->fileName, graph->nameEncoding, logName));
   RemoveHandleRecord(&g_graphTable, handle);
   if (graph->deletionFlag) *graph->deletionFlag = 1;
   FreeTracked(graph);
@@ -192,6 +196,7 @@ int SetGraphFileName(int handle, const char* fileName) {
   if (!g_stream.fileAccess.getFolder(folder)) folder[0] = '\0';
   graph->nameCut = CopyCut(graph->folder, sizeof graph->folder, folder) |
                    CopyCut(graph->fileName, sizeof graph->fileName, fileName ? fileName : "");
+  graph->nameEncoding = g_text.encoding;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/stream.h"
 #include "core/system_hooks.h"
+#include "core/text_encoding.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d.h"
 #include "graphics/graph.h"
@@ -41,8 +42,10 @@ int MakeMovieGraph(const char* fileName, int allowTexture, int movieOption) {
   int height = 0;
   const int movie =
       DamagedPicture(fileName) ? -1 : OpenMovieRecord(fileName, &width, &height, movieOption);
+  char logName[kLogTextBufferSize];
   if (movie == -1)
-    return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
+    return WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s ",
+                          TextForLog(fileName, logName));
   GraphSettings& settings = g_graphSystem.settings;
   const GraphSettings kept = settings;
   if (MovieUsesOverlay(movie)) settings.useTextures = 0;
@@ -59,7 +62,8 @@ int MakeMovieGraph(const char* fileName, int allowTexture, int movieOption) {
   if (!graph) {
     CloseMovie(movie);
     return WriteLogFormat(
-        "右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s", fileName);
+        "右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s",
+        TextForLog(fileName, logName));
   }
   graph->movie = movie;
   return handle;
@@ -116,8 +120,9 @@ int LoadGraphCore(const char* fileName, int allowTexture, int reversed, int movi
     FreeGraphImage(&alpha);
     return handle;
   }
+  char logName[kLogTextBufferSize];
   if (!FileExists(fileName))
-    return WriteLogFormat("グラフィックファイル %s がありません", fileName);
+    return WriteLogFormat("グラフィックファイル %s がありません", TextForLog(fileName, logName));
   // No picture decoder takes the file: it plays as a movie into the graph.
   return MakeMovieGraph(fileName, allowTexture, movieOption);
 }

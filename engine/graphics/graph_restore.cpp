@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/stream.h"
+#include "core/text_encoding.h"
 #include "draw2d/graph_storage.h"
 #include "graphics/font.h"
 #include "graphics/graph.h"
@@ -60,13 +61,21 @@ int RestoreGraphs() {
     if (!pictures.SameSource(graph)) {
       pictures.Release();
       g_stream.fileAccess.setFolder(graph->folder);
-      WriteLogFormat("パス:%s ファイル:%s をロードします", graph->folder, graph->fileName);
+      // Folders are kept in UTF-8; the name in the encoding it was given in, which the file is
+      // opened in again.
+      char logFolder[kLogTextBufferSize];
+      char logName[kLogTextBufferSize];
+      TextForLog(graph->folder, kTextUtf8, logFolder);
+      const char* name = TextForLog(graph->fileName, graph->nameEncoding, logName);
+      WriteLogFormat("パス:%s ファイル:%s をロードします", logFolder, name);
+      const int encoding = g_text.encoding;
+      g_text.encoding = graph->nameEncoding;
       const int loaded =
           LoadGraphImageWithAlpha(graph->fileName, nullptr, 0, 0, nullptr, 0, 0, &pictures.picture,
                                   &pictures.alpha, static_cast<int>(graph->reversed));
+      g_text.encoding = encoding;
       if (loaded == -1) {
-        WriteLogFormat("パス:%s ファイル:%s がロードできませんでした", graph->folder,
-                       graph->fileName);
+        WriteLogFormat("パス:%s ファイル:%s がロードできませんでした", logFolder, name);
         graph->lost = 0;
         continue;
       }

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/text_encoding.h"
 #include "draw2d/display.h"
 #include "graphics/graph.h"
 #include "graphics/movie_data.h"
@@ -28,7 +29,10 @@ int OpenMovieRecord(const char* fileName, int* width, int* height, int mode) {
   if (g_movieTable.header.count >= HandleSlotCount(HANDLE_MOVIE)) return -1;
   auto* movie = static_cast<MovieData*>(PELTO_ALLOC_ZEROED(sizeof(MovieData)));
   if (!movie) return WriteLog("メモリの確保に失敗しました in OpenMovieToGraph\n");
-  if (OpenMovieStreams(movie, g_display.directDraw, fileName, width, height, mode) == -1) {
+  // The name is kept with the encoding it is in, so that a reopen finds the same file.
+  std::strncpy(movie->fileName, fileName, sizeof movie->fileName - 1);
+  movie->nameEncoding = g_text.encoding;
+  if (OpenMovieStreams(movie, g_display.directDraw, width, height, mode) == -1) {
     FreeTracked(movie);
     return WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
   }
@@ -142,10 +146,7 @@ int ReopenAllMovies() {
        slot = NextHandleSlot(&g_movieTable, slot + 1)) {
     MovieData* movie = GetMovieData(HandleOfSlot(&g_movieTable, slot));
     if (MovieStreamsOpen(movie)) continue;
-    char fileName[kMovieFileNameSize];
-    std::memcpy(fileName, movie->fileName, sizeof fileName);
-    if (OpenMovieStreams(movie, g_display.directDraw, fileName, nullptr, nullptr, movie->mode) ==
-        -1) {
+    if (OpenMovieStreams(movie, g_display.directDraw, nullptr, nullptr, movie->mode) == -1) {
       result = -1;
       continue;
     }

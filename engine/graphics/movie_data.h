@@ -44,6 +44,7 @@ struct MovieData {
   STREAM_TIME savedPosition;  // kept across a release of the streams
   STREAM_TIME shownTime;      // the start of the frame last brought into the graph, or the seek
   char fileName[kMovieFileNameSize];
+  std::int32_t nameEncoding;  // the text encoding in force when the file was first opened
   HANDLE updateEvent;  // manual reset, set when an asynchronous update completes
   std::int32_t updatePending;
 };
@@ -51,10 +52,11 @@ struct MovieData {
 using MovieTable = HandleTable<MovieData, HANDLE_MOVIE>;
 extern MovieTable g_movieTable;
 
-// The DirectShow set-up of an opened record (0), or -1 with the failing step logged and nothing
-// left open. mode is the wish; the record keeps the mode used.
-int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName, int* width,
-                     int* height, int mode);
+// The DirectShow set-up of an opened record over the file its name fields give (0), or -1 with
+// the failing step logged and nothing left open. mode is the wish; the record keeps the mode
+// used.
+int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, int* width, int* height,
+                     int mode);
 // Stops the stream and releases every interface and the event; the record stays.
 void ReleaseMovieStreams(MovieData* movie);
 // The streams are open: a sample surface to read frames from.

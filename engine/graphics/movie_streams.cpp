@@ -5,6 +5,8 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/text_encoding.h"
+#include "core/wide_text.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
@@ -105,8 +107,7 @@ int TakeSampleSurface(MovieData* movie, int* width, int* height) {
 }
 
 // Steps 1 to 8 and 10 to 12 of the set-up, each failure logged; the caller releases.
-int OpenStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName, int* width,
-                int* height) {
+int OpenStreams(MovieData* movie, IDirectDraw7* directDraw, int* width, int* height) {
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr,
                               CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&movie->graphBuilder)))) {
@@ -139,13 +140,12 @@ int OpenStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName
                                                      AMMSF_ADDDEFAULTRENDERER, nullptr)))
     return WriteLog("デフォルトサウンドレンダラを追加できませんでした！\n");
 
-  std::strncpy(movie->fileName, fileName, sizeof movie->fileName - 1);
-  movie->fileName[sizeof movie->fileName - 1] = '\0';
-  WCHAR wideName[kMovieFileNameSize] = {};
-  MultiByteToWideChar(CP_ACP, 0, movie->fileName, -1, wideName, kMovieFileNameSize);
-  wideName[kMovieFileNameSize - 1] = L'\0';
-  if (FAILED(movie->multiMediaStream->OpenFile(wideName, 0))) {
-    WriteLogFormat("ファイル:%s が開けませんでした", movie->fileName);
+  wchar_t wideName[kWidePathSize];
+  if (!WideFileNameIn(movie->fileName, movie->nameEncoding, wideName) ||
+      FAILED(movie->multiMediaStream->OpenFile(wideName, 0))) {
+    char logName[kLogTextBufferSize];
+    WriteLogFormat("ファイル:%s が開けませんでした",
+                   TextForLog(movie->fileName, movie->nameEncoding, logName));
     return -1;
   }
 
@@ -192,11 +192,11 @@ int OpenStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName
 
 }  // namespace
 
-int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, const char* fileName, int* width,
-                     int* height, int mode) {
-  if (!movie || !directDraw || !fileName) return -1;
+int OpenMovieStreams(MovieData* movie, IDirectDraw7* directDraw, int* width, int* height,
+                     int mode) {
+  if (!movie || !directDraw) return -1;
   movie->mode = ResolveMovieMode(mode, GetOverlayPixelFormat() != nullptr, QueryScreenBitDepth());
-  if (OpenStreams(movie, directDraw, fileName, width, height) == -1) {
+  if (OpenStreams(movie, directDraw, width, height) == -1) {
     ReleaseMovieStreams(movie);
     return -1;
   }

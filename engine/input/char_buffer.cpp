@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/text_encoding.h"
+#include "core/utf8.h"
 #include "input/key_tables.h"
 
 CharBuffer g_charBuffer;
@@ -26,6 +28,46 @@ int PutChar(int ch) {
   return 0;
 }
 
+namespace {
+
+// The room left: the ring holds one byte less than its size.
+int CharBufferRoom(const CharBuffer& buffer) {
+  const int used = (buffer.writePosition - buffer.readPosition + kCharBufferSize) % kCharBufferSize;
+  return kCharBufferSize - 1 - used;
+}
+
+int PutTypedCharacter(char32_t code) {
+  unsigned char bytes[4];
+  int count = 0;
+  if (g_text.encoding == kTextUtf8) {
+    count = EncodeUtf8(code, bytes);
+  } else if (code < 0x80) {
+    bytes[count++] = static_cast<unsigned char>(code);
+  } else {
+    count = CodePointToCodePageChar(kTextShiftJis, code, bytes);
+    if (count == 0) bytes[count++] = '?';
+  }
+  if (CharBufferRoom(g_charBuffer) < count) return -1;
+  for (int i = 0; i < count; ++i) PutChar(bytes[i]);
+  return 0;
+}
+
+}  // namespace
+
+int PutTypedUnit(char16_t unit) {
+  const char16_t high = g_charBuffer.highSurrogate;
+  g_charBuffer.highSurrogate = 0;
+  if (IsHighSurrogate(unit)) {
+    const int result = high ? PutTypedCharacter(kReplacementChar) : 0;
+    g_charBuffer.highSurrogate = unit;
+    return result;
+  }
+  if (IsLowSurrogate(unit))
+    return PutTypedCharacter(high ? JoinSurrogates(high, unit) : kReplacementChar);
+  const int result = high ? PutTypedCharacter(kReplacementChar) : 0;
+  return PutTypedCharacter(unit) == -1 ? -1 : result;
+}
+
 void PutControlKeyChar(int virtualKey) {
   if (CharBufferFull(g_charBuffer)) return;
   const int character = ControlKeyCharacter(virtualKey);
@@ -41,5 +83,6 @@ int TakeChar() {
 
 int ClearChars() {
   g_charBuffer.readPosition = g_charBuffer.writePosition;
+  g_charBuffer.highSurrogate = 0;
   return 0;
 }

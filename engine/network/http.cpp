@@ -4,9 +4,12 @@
 // network_state.h brings in WinSock before windows.h.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/text_encoding.h"
+#include "core/wide_text.h"
 #include "network/http_steps.h"
 #include "network/network.h"
 
@@ -40,34 +43,39 @@ int ReceiveOnLink(int connection, void* buffer, int length, int peek) {
 void CloseLink(int connection) { CloseConnectionBody(connection); }
 
 // A download's file: written under a temporary name in the destination's folder, which takes the
-// destination's name only once the request has succeeded.
+// destination's name only once the request has succeeded. The names are the wide calls' own, so
+// that a name in any language works under UTF-8.
 struct DownloadFile {
   HANDLE handle;
-  char name[MAX_PATH];
-  char partName[MAX_PATH];
+  wchar_t name[kWidePathSize];
+  wchar_t partName[MAX_PATH];
+  char logName[kLogTextBufferSize];  // the name as the log shows it
 };
 
 DownloadFile* OpenDownloadFile(const char* fileName) {
-  const std::size_t length = std::strlen(fileName);
-  if (length >= MAX_PATH) return nullptr;
   auto* file = static_cast<DownloadFile*>(PELTO_ALLOC_ZEROED(sizeof(DownloadFile)));
   if (!file) return nullptr;
-  std::memcpy(file->name, fileName, length + 1);
-  char folder[MAX_PATH];
-  std::memcpy(folder, fileName, length + 1);
-  char* cut = std::strrchr(folder, '\\');
-  char* slash = std::strrchr(folder, '/');
+  if (!WideFileNameOf(fileName, file->name) || wcslen(file->name) >= MAX_PATH) {
+    FreeTracked(file);
+    return nullptr;
+  }
+  char logName[kLogTextBufferSize];
+  std::strncpy(file->logName, TextForLog(fileName, logName), sizeof file->logName - 1);
+  wchar_t folder[MAX_PATH];
+  std::memcpy(folder, file->name, sizeof folder);
+  wchar_t* cut = std::wcsrchr(folder, L'\\');
+  wchar_t* slash = std::wcsrchr(folder, L'/');
   if (!cut || (slash && slash > cut)) cut = slash;
   if (cut)
-    cut[1] = '\0';
+    cut[1] = L'\0';
   else
-    std::strcpy(folder, ".");
-  // GetTempFileNameA makes the file, so the name stays ours.
-  if (GetTempFileNameA(folder, "plt", 0, file->partName) != 0) {
-    file->handle = CreateFileA(file->partName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    lstrcpyW(folder, L".");
+  // GetTempFileNameW makes the file, so the name stays ours.
+  if (GetTempFileNameW(folder, L"plt", 0, file->partName) != 0) {
+    file->handle = CreateFileW(file->partName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file->handle != INVALID_HANDLE_VALUE) return file;
-    DeleteFileA(file->partName);
+    DeleteFileW(file->partName);
   }
   FreeTracked(file);
   return nullptr;
@@ -86,9 +94,9 @@ int CloseFile(void* file, int keep) {
   auto* download = static_cast<DownloadFile*>(file);
   CloseHandle(download->handle);
   int result = 0;
-  if (keep && !MoveFileExA(download->partName, download->name, MOVEFILE_REPLACE_EXISTING))
-    result = WriteLogFormat("ファイル %s を作れませんでした", download->name);
-  if (!keep || result == -1) DeleteFileA(download->partName);
+  if (keep && !MoveFileExW(download->partName, download->name, MOVEFILE_REPLACE_EXISTING))
+    result = WriteLogFormat("ファイル %s を作れませんでした", download->logName);
+  if (!keep || result == -1) DeleteFileW(download->partName);
   FreeTracked(download);
   return result;
 }
@@ -169,7 +177,8 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
 
   if (fileName && kind != kHttpHead) {
     request->file = OpenDownloadFile(fileName);
-    if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", fileName);
+    char logName[kLogTextBufferSize];
+    if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", TextForLog(fileName, logName));
   }
   // A name is looked up first; the connection opens with its answer.
   HostNameLookup& lookup = g_hostNameLookups[slot];

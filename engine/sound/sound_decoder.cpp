@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/text_encoding.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ int OpenSoundDecoderFor(const char* fileName, const void* bytes, std::int32_t si
       fromMemory ? GetMemoryStreamFunctions() : GetFileStreamFunctions();
   void* stream = fromMemory ? OpenMemoryStream(bytes, size) : OpenFileStream(fileName);
   if (!stream) {
-    if (!fromMemory) WriteLogFormat("音声ファイル %s を開けませんでした", fileName ? fileName : "");
+    char logName[kLogTextBufferSize];
+    if (!fromMemory)
+      WriteLogFormat("音声ファイル %s を開けませんでした",
+                     fileName ? TextForLog(fileName, logName) : "");
     return -1;
   }
   if (OpenSoundDecoder(functions, stream, decoder) != 0) {

@@ -19,13 +19,14 @@ namespace {
 constexpr int kMessagesPerCall = 5;
 
 // A screen-saver request at the head of the queue is taken first; then thread messages, then
-// the main window's.
+// the main window's. The wide calls keep a character message's text whole for the Unicode
+// window.
 bool TakeMessage(MSG* message) {
-  if (PeekMessageA(message, nullptr, 0, 0, PM_NOREMOVE) && message->message == WM_SYSCOMMAND &&
+  if (PeekMessageW(message, nullptr, 0, 0, PM_NOREMOVE) && message->message == WM_SYSCOMMAND &&
       (message->wParam & 0xFFF0) == SC_SCREENSAVE)
-    return PeekMessageA(message, message->hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
-  return PeekMessageA(message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE) ||
-         PeekMessageA(message, g_window.mainWindow, 0, 0, PM_REMOVE);
+    return PeekMessageW(message, message->hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
+  return PeekMessageW(message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE) ||
+         PeekMessageW(message, g_window.mainWindow, 0, 0, PM_REMOVE);
 }
 
 void RunInactiveServices() {
@@ -52,7 +53,7 @@ void PumpMessages() {
       if (g_window.quit) return;
       if (message.message == WM_QUIT) g_window.quit = 1;
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
       if (++g_window.messageCount >= kMessagesPerCall) break;
       passEmpty = false;
     }

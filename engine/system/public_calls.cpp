@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/lock.h"
 #include "core/log.h"
+#include "core/text_encoding.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "graphics/draw_dispatch.h"
@@ -16,6 +17,7 @@
 #include "graphics/draw_target.h"
 #include "graphics/flip.h"
 #include "graphics/font.h"
+#include "graphics/font_files.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
 #include "graphics/movie.h"
@@ -89,9 +91,15 @@ int CopyTargetToGraphBody(int x1, int y1, int x2, int y2, int graph) {
   return CopyScreenToGraph(x1, y1, x2, y2, graph, 1);
 }
 
+// The face crosses the boundary in the text encoding in force, and is kept in UTF-8.
 int CreateFontPublic(const char* faceName, int size, int thickness, int fontType, int charSet,
                      int edgeSize) {
-  return CreateFontToHandleBody(faceName, size, thickness, fontType, charSet, edgeSize, -1, -1);
+  char face[256];
+  if (faceName &&
+      ConvertText(TextInForce(faceName), kTextUtf8, face, sizeof face) == -1)
+    return WriteLog("フォント名が長すぎます\n");
+  return CreateFontToHandleBody(faceName ? face : nullptr, size, thickness, fontType, charSet,
+                                edgeSize, -1, -1);
 }
 
 // -1 names the default font.
@@ -99,6 +107,9 @@ int MeasureWithFont(const char* text, int font) {
   return MeasureStringWidthBody(text, FontOrDefault(font));
 }
 int FontSize(int font) { return QueryFontSizeBody(FontOrDefault(font)); }
+int FontFace(int font, char* buffer, int size) {
+  return QueryFontFaceBody(FontOrDefault(font), buffer, size);
+}
 
 int HttpGetToRequest(const char* url, const char* fileName) {
   return HttpGetBody(url, fileName, nullptr);
@@ -132,6 +143,8 @@ int SetLogOutputFlag(int flag) { return Locked<SetLogOutputFlagBody>(flag); }
 int SetSecondInstanceAllowed(int flag) { return Locked<SetSecondInstanceAllowedBody>(flag); }
 int SetRunWhileInactive(int flag) { return Locked<SetRunWhileInactiveBody>(flag); }
 int SetSoundGlobalFocus(int flag) { return Locked<SetSoundGlobalFocusBody>(flag); }
+int SetTextEncoding(int encoding) { return Locked<SetTextEncodingBody>(encoding); }
+int GetTextEncoding() { return Locked<GetTextEncodingBody>(); }
 
 // Window, messages and time.
 int ProcessMessage() { return Running<ProcessMessageBody>(); }
@@ -251,6 +264,11 @@ int MeasureStringWidth(const char* text, int font) {
   return Running<MeasureWithFont>(text, font);
 }
 int QueryFontSize(int font) { return Running<FontSize>(font); }
+int QueryFontFace(int font, char* buffer, int size) { return Running<FontFace>(font, buffer, size); }
+int LoadFontFile(const char* fileName) { return Running<LoadFontFileBody>(fileName); }
+int LoadFontFromMemory(const void* bytes, int size) {
+  return Running<LoadFontFromMemoryBody>(bytes, size);
+}
 
 // Input.
 int SetMouseCursorVisible(int visible) { return Running<SetMouseCursorVisibleBody>(visible); }

@@ -18,6 +18,7 @@
 #include "draw2d/display.h"
 #include "graphics/draw_target.h"
 #include "graphics/font.h"
+#include "graphics/font_files.h"
 #include "graphics/graph.h"
 #include "graphics/graph_restore.h"
 #include "input/input.h"
@@ -65,7 +66,7 @@ void ResetWindowState() {
   const int osCode = g_window.osCode;
   const int directXVersion = g_window.directXVersion;
   const int cursorRequested = g_window.cursorRequested;
-  char title[sizeof g_window.title];
+  wchar_t title[sizeof g_window.title / sizeof g_window.title[0]];
   std::memcpy(title, g_window.title, sizeof title);
 
   g_window.~WindowState();
@@ -131,7 +132,7 @@ int InitWindow() {
   if (RegisterMainWindowClass() == -1) return WriteLog("ウインドウクラスの登録に失敗しました\n");
   WriteLog("登録に成功しました\n");
 
-  if (g_window.title[0] == '\0') std::strcpy(g_window.title, "Pelto");
+  if (g_window.title[0] == L'\0') lstrcpyW(g_window.title, L"Pelto");
   WriteLog(g_window.windowMode ? "ウインドウモード起動用のウインドウを作成します\n"
                                : "フルスクリーンモード用のウインドウを作成します\n");
   if (CreateMainWindow() == -1) {
@@ -257,6 +258,7 @@ int EndSystemBody() {
   EndNetWork();
   StopMusicAndMidi();
   EndDisplay();
+  RemoveLoadedFonts();
   EndInput();
   EndSound();
   EndWindow();

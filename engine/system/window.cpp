@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/wide_text.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "input/input.h"
@@ -56,7 +57,7 @@ RECT WindowRectForMode() {
 void NoteClientRect() { g_window.clientRect = MainWindowClientRect(); }
 
 int RegisterMainWindowClass() {
-  WNDCLASSEXA windowClass{};
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;
@@ -64,14 +65,14 @@ int RegisterMainWindowClass() {
   windowClass.hIcon = LoadIconA(g_window.module, MAKEINTRESOURCEA(32512));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  windowClass.lpszClassName = kWindowClassName;
-  return RegisterClassExA(&windowClass) ? 0 : -1;
+  windowClass.lpszClassName = kWindowClassWideName;
+  return RegisterClassExW(&windowClass) ? 0 : -1;
 }
 
 int CreateMainWindow() {
   const RECT rect = WindowRectForMode();
   g_window.mainWindow =
-      CreateWindowExA(ExStyleForMode(), kWindowClassName, g_window.title, StyleForMode(),
+      CreateWindowExW(ExStyleForMode(), kWindowClassWideName, g_window.title, StyleForMode(),
                       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
                       nullptr, g_window.module, nullptr);
   if (!g_window.mainWindow) return -1;
@@ -184,9 +185,9 @@ int ChangeWindowModeBody(int windowed) {
 
 int SetWindowTitleTextBody(const char* text) {
   if (text == nullptr) text = "";
-  if (g_window.mainWindow != nullptr) SetWindowTextA(g_window.mainWindow, text);
-  std::strncpy(g_window.title, text, sizeof g_window.title - 1);
-  g_window.title[sizeof g_window.title - 1] = '\0';
+  // A title too long for the record keeps the whole characters that fit.
+  WideTextOf(TextInForce(text), g_window.title);
+  if (g_window.mainWindow != nullptr) SetWindowTextW(g_window.mainWindow, g_window.title);
   return 0;
 }
 

@@ -3,8 +3,11 @@
 #pragma once
 #include <windows.h>
 
-// The window class every instance registers; a second instance finds the first by it.
+// The window class every instance registers; a second instance finds the first by it. The
+// window is a Unicode one (its title and typed characters in any language); the ANSI calls find
+// the class by the same name.
 constexpr const char* kWindowClassName = "Pelto";
+constexpr const wchar_t* kWindowClassWideName = L"Pelto";
 
 // Registers the class and creates the main window in the current mode; -1 with the step's log
 // line when either fails.

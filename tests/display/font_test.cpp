@@ -44,8 +44,9 @@ class FontTest : public DisplayTest {
   }
 
   int Measure(int font, const char* text, SIZE* size = nullptr, int vertical = 0) {
-    return FontCacheStringDraw(0, 0, 0, text, 0, nullptr, nullptr, 0, nullptr,
-                               g_screenColorFormat.ColorBitDepth, 1, font, 0, -1, vertical, size);
+    return FontCacheStringDraw(0, 0, 0, TextSpan{text, std::strlen(text), kTextShiftJis}, 0,
+                               nullptr, nullptr, 0, nullptr, g_screenColorFormat.ColorBitDepth, 1,
+                               font, 0, vertical, size);
   }
 
   // Pixels of the area that the drawing changed, as a mask.
@@ -184,9 +185,9 @@ TEST_F(FontTest, MeasuredWidthIsTheSumOfAdvancesAndSpacing) {
   ASSERT_EQ(SetFontSpacing(3, font), 0);
   EXPECT_EQ(Measure(font, "Aii"), a + 2 * b + 9);
   EXPECT_EQ(Measure(font, ""), 0);
-  // The length limits the characters taken.
-  EXPECT_EQ(FontCacheStringDraw(0, 0, 0, "Aii", 0, nullptr, nullptr, 0, nullptr, 0, 1, font, 0, 2,
-                                0, nullptr),
+  // The span's length limits the characters taken.
+  EXPECT_EQ(FontCacheStringDraw(0, 0, 0, TextSpan{"Aii", 2, kTextShiftJis}, 0, nullptr, nullptr, 0,
+                                nullptr, 0, 1, font, 0, 0, nullptr),
             a + b + 6);
 }
 
@@ -213,8 +214,8 @@ TEST_F(FontTest, AStringLongerThanTheCacheStillDraws) {
   ASSERT_EQ(PutStringWithFontBody(20 - (sum - lastWidth), 0, line.c_str(), text, font, 0, 0), 0);
   const SurfacePixels whole = ReadSurface(g_display.back);
   // FIFO: the second character's cell went to a later one and was not needed again.
-  EXPECT_EQ(data->lookup[static_cast<unsigned char>('"')].cached, 0);
-  EXPECT_EQ(data->lookup[static_cast<unsigned char>('!')].cached, 1);
+  EXPECT_EQ(FindGlyphEntry(&data->lookup, '"')->cached, 0);
+  EXPECT_EQ(FindGlyphEntry(&data->lookup, '!')->cached, 1);
 
   PaintBackground();
   ASSERT_EQ(PutStringWithFontBody(20, 0, "!", text, font, 0, 0), 0);
@@ -349,7 +350,7 @@ TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
   EXPECT_EQ(GetFontData(font)->edgeSize, 1);
   EXPECT_EQ(GetFontData(font)->spacing, 0);
   EXPECT_EQ(GetFontData(font)->fontType, 1);
-  EXPECT_EQ(GetFontData(font)->lookup['A'].cached, 0);  // a fresh cache
+  EXPECT_EQ(FindGlyphEntry(&GetFontData(font)->lookup, 'A'), nullptr);  // a fresh cache
   EXPECT_EQ(Measure(font, "Ab"), width);
   PaintBackground();
   ASSERT_EQ(PutStringWithFontBody(10, 10, "Ab", text, font, MakeColorBody(255, 0, 0), 0), 0);

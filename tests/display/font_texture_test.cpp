@@ -218,7 +218,11 @@ TEST_F(FontTextureTest, CellsHoldWhiteTexelsWhoseAlphaIsTheCoverage) {
   struct Case {
     int type, edgeSize;
   } const cases[] = {{0, -1}, {1, 1}, {2, -1}, {3, 2}, {1, 3}};
-  const char* const characters[] = {"A", "g", "\x82\xa0" /* あ */, "%"};
+  // Shift-JIS bytes and the code point the cache keeps them under.
+  const struct {
+    const char* bytes;
+    std::uint32_t key;
+  } characters[] = {{"A", 'A'}, {"g", 'g'}, {"\x82\xa0" /* あ */, 0x3042}, {"%", '%'}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " edge " << c.edgeSize);
     const int font = MakeFont(c.type, c.edgeSize, true, 22);
@@ -226,9 +230,9 @@ TEST_F(FontTextureTest, CellsHoldWhiteTexelsWhoseAlphaIsTheCoverage) {
     const FontData* data = GetFontData(font);
     ASSERT_EQ(data->textureCache, 1);
     std::string all;
-    for (const char* ch : characters) all += ch;
-    ASSERT_GT(FontCacheStringDraw(0, 0, 0, all.c_str(), 0, nullptr, nullptr, 0, nullptr, 16, 1,
-                                  font, 0, -1, 0, nullptr),
+    for (const auto& ch : characters) all += ch.bytes;
+    ASSERT_GT(FontCacheStringDraw(0, 0, 0, TextSpan{all.c_str(), all.size(), kTextShiftJis}, 0,
+                                  nullptr, nullptr, 0, nullptr, 16, 1, font, 0, 0, nullptr),
               0);
     FlushDrawing3D();
     const GraphTexels texels(data->cacheGraph);
@@ -241,11 +245,12 @@ TEST_F(FontTextureTest, CellsHoldWhiteTexelsWhoseAlphaIsTheCoverage) {
     const int alphaBits = smooth ? 4 : 1;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = SelectObject(dc, data->font);
-    for (const char* ch : characters) {
-      SCOPED_TRACE(ch);
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(ch);
-      const std::uint16_t code = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-      const FontGlyphCell* cell = data->lookup[code].cell;
+    for (const auto& ch : characters) {
+      SCOPED_TRACE(ch.bytes);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(ch.bytes);
+      FontLookupEntry* entry = FindGlyphEntry(&GetFontData(font)->lookup, ch.key);
+      ASSERT_NE(entry, nullptr);
+      const FontGlyphCell* cell = entry->cell;
       ASSERT_NE(cell, nullptr);
       // GDI's glyph, fetched here as the cache's rendering should have fetched it.
       const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};

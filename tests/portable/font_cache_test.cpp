@@ -8,47 +8,33 @@
 
 namespace {
 
-TEST(FontCacheTest, LeadBytesFollowTheCharacterSet) {
-  struct Case {
-    int byte, charSet;
-    bool lead;
-  } const cases[] = {
-      {0x41, 1, false}, {0x80, 1, false}, {0x81, 1, true},  {0x9F, 1, true},  {0xA0, 1, false},
-      {0xDF, 1, false}, {0xE0, 1, true},  {0xFC, 1, true},  {0xFD, 1, false}, {0x81, 0, true},
-      {0xA0, 0, false}, {0x7F, 2, false}, {0x80, 2, true},  {0xA0, 2, true},  {0xFF, 2, true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsFontLeadByte(static_cast<unsigned char>(c.byte), c.charSet), c.lead)
-        << std::hex << c.byte << " in set " << c.charSet;
-}
-
-TEST(FontCacheTest, StringsSplitIntoCharacterCodes) {
-  struct Case {
-    const char* text;
-    int length, charSet, max;
-    std::vector<std::uint16_t> codes;
-  } const cases[] = {
-      {"ab", 100, 1, 8, {0x61, 0x62}},
-      {"\x83\x45x", 100, 1, 8, {0x4583, 0x78}},  // "ウx": the lead byte is the low half
-      {"a\x83", 100, 1, 8, {0x61, 0x83}},        // a lead byte at the end takes the zero
-      {"\x83\x45z", 1, 1, 8, {0x4583}},          // the length does not cut a character
-      {"abc", 2, 1, 8, {0x61, 0x62}},
-      {"\xB0\xA1", 100, 1, 8, {0xB0, 0xA1}},  // half-width katakana in Shift-JIS
-      {"\xB0\xA1", 100, 2, 8, {0xA1B0}},      // one Hangul character
-      {"\x81\x40 ", 100, 1, 8, {kFullWidthSpaceCode, 0x20}},
-      {"abcdef", 100, 1, 3, {0x61, 0x62, 0x63}},
-      {"", 100, 1, 8, {}},
-  };
-  for (const Case& c : cases) {
-    FontChar chars[8]{};
-    const int count = SplitFontString(c.text, c.length, c.charSet, chars, c.max);
-    ASSERT_EQ(count, static_cast<int>(c.codes.size())) << c.text;
-    for (int i = 0; i < count; ++i) {
-      EXPECT_EQ(chars[i].code, c.codes[i]) << c.text << " #" << i;
-      EXPECT_EQ(chars[i].bytes[0] | (chars[i].bytes[1] << 8), chars[i].code);
-      EXPECT_EQ(chars[i].bytes[2], 0);
-    }
+// Keys of every range find their own entry, pages are made only for the ranges used, and a
+// cleared lookup keeps its pages with nothing cached.
+TEST(FontCacheTest, TheLookupHoldsEveryCodePointAndTheMissingGlyph) {
+  GlyphLookup lookup{};
+  const std::uint32_t keys[] = {0x41, 0xE9, 0x3000, 0xFFFD, 0x1F600, 0x10FFFF, kMissingGlyphKey};
+  for (std::uint32_t key : keys) {
+    EXPECT_EQ(FindGlyphEntry(&lookup, key), nullptr) << std::hex << key;
+    FontLookupEntry* entry = ClaimGlyphEntry(&lookup, key);
+    ASSERT_NE(entry, nullptr) << std::hex << key;
+    entry->cached = static_cast<std::int32_t>(key);
   }
+  for (std::uint32_t key : keys) {
+    ASSERT_NE(FindGlyphEntry(&lookup, key), nullptr);
+    EXPECT_EQ(FindGlyphEntry(&lookup, key)->cached, static_cast<std::int32_t>(key));
+  }
+  // Neighbours share a page but not an entry; keys past the last have none.
+  EXPECT_EQ(FindGlyphEntry(&lookup, 0x42)->cached, 0);
+  EXPECT_EQ(FindGlyphEntry(&lookup, 0x142), nullptr);
+  EXPECT_EQ(ClaimGlyphEntry(&lookup, kMissingGlyphKey + 1), nullptr);
+  EXPECT_EQ(FindGlyphEntry(&lookup, 0xFFFFFFFF), nullptr);
+  int pages = 0;
+  for (const GlyphLookupPage* page : lookup.pages) pages += page != nullptr;
+  EXPECT_EQ(pages, 6);  // 0x41 and 0xE9 share the first
+  ClearGlyphLookup(&lookup);
+  for (std::uint32_t key : keys) EXPECT_EQ(FindGlyphEntry(&lookup, key)->cached, 0);
+  FreeGlyphLookup(&lookup);
+  for (const GlyphLookupPage* page : lookup.pages) EXPECT_EQ(page, nullptr);
 }
 
 const std::vector<std::string> kMasks[] = {

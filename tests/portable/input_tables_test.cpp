@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_encoding.h"
 #include "input/char_buffer.h"
 #include "input/key_tables.h"
 #include "log_fixture.h"
@@ -191,6 +192,40 @@ TEST_F(CharBufferTest, TakenCharactersComeInTheOrderTypedAcrossTheWrap) {
   EXPECT_EQ(TakeChar(), 0);
   EXPECT_EQ(PutChar('e'), 0);
   EXPECT_EQ(TakeChar(), 'e');
+}
+
+// Typed characters arrive as UTF-16 units and leave as the bytes of the encoding in force, each
+// character whole: a pair's halves make one character, and a character that does not fit goes
+// in not at all.
+TEST_F(CharBufferTest, TypedCharactersBecomeTheBytesOfTheEncodingInForce) {
+  struct Case {
+    int encoding;
+    std::u16string typed;
+    std::string stored;
+  } const cases[] = {
+      {kTextUtf8, u"a\u00E9\u65E5", "a\xC3\xA9\xE6\x97\xA5"},
+      {kTextUtf8, u"\xD83D\xDE00!", "\xF0\x9F\x98\x80!"},
+      // Halves without their other half: one U+FFFD each, and the next character kept.
+      {kTextUtf8, u"\xDE00x\xD83Dy", "\xEF\xBF\xBDx\xEF\xBF\xBDy"},
+      {kTextShiftJis, u"a\u65E5\u0416", "a\x93\xFA\x84\x47"},
+      {kTextShiftJis, u"\u00E9\uD55C\xD83D\xDE00", "???"},
+  };
+  for (const Case& c : cases) {
+    InitCharBuffer();
+    ASSERT_EQ(SetTextEncodingBody(c.encoding), 0);
+    for (char16_t unit : c.typed) PutTypedUnit(unit);
+    EXPECT_EQ(Stored(), c.stored) << c.encoding;
+  }
+  // Two bytes of room: the three of 日 do not go in, the two of é do.
+  ASSERT_EQ(SetTextEncodingBody(kTextUtf8), 0);
+  InitCharBuffer();
+  g_charBuffer.readPosition = 3;
+  g_charBuffer.writePosition = 0;
+  EXPECT_EQ(PutTypedUnit(u'\u65E5'), -1);
+  EXPECT_EQ(g_charBuffer.writePosition, 0);
+  EXPECT_EQ(PutTypedUnit(u'\u00E9'), 0);
+  EXPECT_EQ(g_charBuffer.writePosition, 2);
+  SetTextEncodingBody(kTextShiftJis);
 }
 
 TEST(PadButtonBits, EachHeldButtonSetsItsBit) {

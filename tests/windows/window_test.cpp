@@ -9,6 +9,7 @@
 
 #include "log_fixture.h"
 #include "message_pump.h"
+#include "text_encoding.h"
 #include "window.h"
 #include "window_state.h"
 
@@ -35,9 +36,10 @@ class MainWindowTest : public LogFileTest {
     g_window.desktopHeight = GetSystemMetrics(SM_CYSCREEN);
     g_window.windowMode = 1;
     g_window.visibleStyle = 1;
-    std::strcpy(g_window.title, "Pelto window test");
+    lstrcpyW(g_window.title, L"Pelto window test");
   }
   void TearDown() override {
+    SetTextEncodingBody(kTextShiftJis);
     if (g_window.mainWindow && IsWindow(g_window.mainWindow)) DestroyWindow(g_window.mainWindow);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -79,7 +81,7 @@ TEST_F(MainWindowTest, BeforeAWindowExistsProcessMessageAndTheSettingsOnlyNoteTh
 
   const std::string title(255, 'T');
   EXPECT_EQ(SetWindowTitleTextBody(title.c_str()), 0);
-  EXPECT_EQ(std::string(g_window.title), title);
+  EXPECT_EQ(std::wstring(g_window.title), std::wstring(255, L'T'));
   EXPECT_EQ(g_window.mainWindow, nullptr);
 }
 
@@ -122,16 +124,48 @@ TEST_F(MainWindowTest, FullScreenStyleIsATopmostPopupOverTheScreen) {
 
 TEST_F(MainWindowTest, ANullTitleIsAnEmptyOneBeforeAndAfterTheWindowExists) {
   ASSERT_EQ(SetWindowTitleTextBody(nullptr), 0);
-  EXPECT_STREQ(g_window.title, "");
+  EXPECT_EQ(std::wstring(g_window.title), L"");
 
-  std::strcpy(g_window.title, "Pelto window test");
+  lstrcpyW(g_window.title, L"Pelto window test");
   HWND window = MakeWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(SetWindowTitleTextBody(nullptr), 0);
-  EXPECT_STREQ(g_window.title, "");
+  EXPECT_EQ(std::wstring(g_window.title), L"");
   char caption[64] = "unchanged";
   GetWindowTextA(window, caption, sizeof caption);
   EXPECT_STREQ(caption, "");
+}
+
+// The window is a Unicode one: a title in any language reads back as written, from Shift-JIS
+// bytes and from UTF-8 alike, before and after the window exists; one too long for the record
+// keeps its whole characters.
+TEST_F(MainWindowTest, TitlesReadBackAsWrittenInEitherEncoding) {
+  const auto caption = [](HWND window) {
+    wchar_t text[300] = {};
+    GetWindowTextW(window, text, 300);
+    return std::wstring(text);
+  };
+  ASSERT_EQ(SetWindowTitleTextBody("\x93\xFA\x96\x7B\x8C\xEA"), 0);  // 日本語 in Shift-JIS
+  HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(caption(window), L"\u65E5\u672C\u8A9E");
+  ASSERT_EQ(SetTextEncodingBody(kTextUtf8), 0);
+  struct Case {
+    const char8_t* text;
+    const wchar_t* shown;
+  } const cases[] = {
+      {u8"Star Café", L"Star Caf\u00E9"},
+      {u8"日本語", L"\u65E5\u672C\u8A9E"},
+      {u8"Ελλάδα 한국어 😀", L"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1 \uD55C\uAD6D\uC5B4 \U0001F600"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetWindowTitleTextBody(reinterpret_cast<const char*>(c.text)), 0);
+    EXPECT_EQ(caption(window), c.shown);
+  }
+  std::u8string longTitle;
+  for (int i = 0; i < 300; ++i) longTitle += u8"é";
+  ASSERT_EQ(SetWindowTitleTextBody(reinterpret_cast<const char*>(longTitle.c_str())), 0);
+  EXPECT_EQ(caption(window), std::wstring(255, L'\u00E9'));
 }
 
 // The change of style moves the window between the bands: topmost in full screen, among the
