@@ -1,13 +1,30 @@
 #include "graphics/font_files.h"
 
-#include <windows.h>
-
 #include <cstring>
 
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/text_encoding.h"
 #include "core/wide_text.h"
+
+namespace {
+
+int AddPrivateFontFile(const wchar_t* fileName) {
+  return AddFontResourceExW(fileName, FR_PRIVATE, nullptr);
+}
+int RemovePrivateFontFile(const wchar_t* fileName) {
+  return RemoveFontResourceExW(fileName, FR_PRIVATE, nullptr);
+}
+HANDLE AddPrivateFontMemory(void* bytes, DWORD size, DWORD* faces) {
+  return AddFontMemResourceEx(bytes, size, nullptr, faces);
+}
+int RemovePrivateFontMemory(HANDLE memory) { return RemoveFontMemResourceEx(memory); }
+
+}  // namespace
+
+const FontResourceOps kGdiFontResourceOps = {AddPrivateFontFile, RemovePrivateFontFile,
+                                             AddPrivateFontMemory, RemovePrivateFontMemory};
+FontResourceOps g_fontResourceOps = kGdiFontResourceOps;
 
 namespace {
 
@@ -33,20 +50,25 @@ int LoadFontFileBody(const char* fileName) {
   if (!fileName) return -1;
   char logName[kLogTextBufferSize];
   wchar_t name[kWidePathSize];
-  if (!WideFileNameOf(fileName, name))
+  wchar_t whole[kWidePathSize];
+  // The platform takes a file back only by the name it was added under.
+  const DWORD length = WideFileNameOf(fileName, name)
+                           ? GetFullPathNameW(name, kWidePathSize, whole, nullptr)
+                           : 0;
+  if (length == 0 || length >= kWidePathSize)
     return WriteLogFormat("フォントファイル %s が開けませんでした", TextForLog(fileName, logName));
   LoadedFont* slot = FreeSlot();
   if (!slot) return -1;
-  const std::size_t bytes = (wcslen(name) + 1) * sizeof(wchar_t);
+  const std::size_t bytes = (length + 1) * sizeof(wchar_t);
   auto* kept = static_cast<wchar_t*>(PELTO_ALLOC(bytes));
   if (!kept) return WriteLog("フォントファイル名用メモリの確保に失敗しました\n");
-  const int faces = AddFontResourceExW(name, FR_PRIVATE, nullptr);
+  const int faces = g_fontResourceOps.addFile(whole);
   if (faces <= 0) {
     FreeTracked(kept);
     return WriteLogFormat("フォントファイル %s が開けないかフォントではありません",
                           TextForLog(fileName, logName));
   }
-  std::memcpy(kept, name, bytes);
+  std::memcpy(kept, whole, bytes);
   slot->fileName = kept;
   return faces;
 }
@@ -56,10 +78,10 @@ int LoadFontFromMemoryBody(const void* bytes, int size) {
   LoadedFont* slot = FreeSlot();
   if (!slot) return -1;
   DWORD faces = 0;
-  HANDLE memory = AddFontMemResourceEx(const_cast<void*>(bytes), static_cast<DWORD>(size),
-                                       nullptr, &faces);
+  HANDLE memory =
+      g_fontResourceOps.addMemory(const_cast<void*>(bytes), static_cast<DWORD>(size), &faces);
   if (!memory || faces == 0) {
-    if (memory) RemoveFontMemResourceEx(memory);
+    if (memory) g_fontResourceOps.removeMemory(memory);
     return WriteLog("メモリ上のフォントデータがフォントではありません\n");
   }
   slot->memory = memory;
@@ -69,10 +91,10 @@ int LoadFontFromMemoryBody(const void* bytes, int size) {
 void RemoveLoadedFonts() {
   for (LoadedFont& slot : g_loadedFonts) {
     if (slot.fileName) {
-      RemoveFontResourceExW(slot.fileName, FR_PRIVATE, nullptr);
+      g_fontResourceOps.removeFile(slot.fileName);
       FreeTracked(slot.fileName);
     }
-    if (slot.memory) RemoveFontMemResourceEx(slot.memory);
+    if (slot.memory) g_fontResourceOps.removeMemory(slot.memory);
     slot = LoadedFont{};
   }
 }

@@ -45,20 +45,31 @@ void RenderGradedGlyph(FontData* font, HDC dc, const TEXTMETRICW& metrics, FontG
                     cell->width + 2 * inset, cell->height + 2 * inset, font->edgeSize);
 }
 
-// A glyph of type 0 or 1 written by GDI into the DIB cell at (left, top).
+// A glyph of type 0 or 1 written by GDI into the DIB cell at (left, top). Its ink may start
+// left of the pen and end past the advance: the cell holds all of it, its offset saying where
+// the ink starts.
 void RenderTextGlyph(FontData* font, HDC dc, FontGlyphCell* cell, std::uint32_t key, int left,
                      int top, int inset) {
   WORD index = FontGlyphIndex(dc, key);
   SIZE extent{};
   GetTextExtentPointI(dc, &index, 1, &extent);
+  GLYPHMETRICS gm{};
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  const bool measured = GetGlyphOutlineW(dc, index, GGO_METRICS | GGO_GLYPH_INDEX, &gm, 0,
+                                         nullptr, &identity) != GDI_ERROR;
+  const int room = font->cellWidth - 2 * inset;
+  const int before = measured ? std::clamp<int>(-gm.gmptGlyphOrigin.x, 0, room) : 0;
+  const int after = measured ? std::max<int>(extent.cx, gm.gmptGlyphOrigin.x +
+                                                            static_cast<int>(gm.gmBlackBoxX))
+                             : extent.cx;
   // The whole cell is painted with the background, so nothing of the glyph it held stays.
   const RECT box{left, top, left + font->cellWidth, top + font->cellWidth};
-  ExtTextOutW(dc, left + inset, top + inset, ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX, &box,
-              reinterpret_cast<LPCWSTR>(&index), 1, nullptr);
+  ExtTextOutW(dc, left + inset + before, top + inset, ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX,
+              &box, reinterpret_cast<LPCWSTR>(&index), 1, nullptr);
   GdiFlush();
-  const int room = font->cellWidth - 2 * inset;
   cell->advance = static_cast<std::int16_t>(extent.cx);
-  cell->width = static_cast<std::int16_t>(std::min<int>(extent.cx, room));
+  cell->xOffset = static_cast<std::int16_t>(-before);
+  cell->width = static_cast<std::int16_t>(std::min<int>(before + after, room));
   cell->height = static_cast<std::int16_t>(std::min<int>(extent.cy, room));
   if (font->fontType & kFontEdgeBit)
     MarkCellEdges8(font->dibBits + top * font->dibPitch + left, font->dibPitch,

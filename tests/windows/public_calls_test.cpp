@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "draw2d/graph_record.h"
 #include "graphics/font.h"
 #include "image/color_format.h"
+#include "image_bytes.h"
 #include "log_fixture.h"
 #include "loopback_peers.h"
 #include "pelto.h"
@@ -110,6 +112,9 @@ std::vector<Call> RunningCalls() {
       {"PutStringWithFont", [] { return PutStringWithFont(0, 0, "a", 1, 0, 0, 0); }},
       {"MeasureStringWidth", [] { return MeasureStringWidth("a", -1); }},
       {"QueryFontSize", [] { return QueryFontSize(-1); }},
+      {"QueryFontFace", [] { return QueryFontFace(-1, text, sizeof text); }},
+      {"LoadFontFile", [] { return LoadFontFile("none.ttf"); }},
+      {"LoadFontFromMemory", [] { return LoadFontFromMemory(text, 4); }},
       {"SetMouseCursorVisible", [] { return SetMouseCursorVisible(1); }},
       {"GetMousePos", [] { return GetMousePos(&ints[0], &ints[1]); }},
       {"GetMouseButtons", [] { return GetMouseButtons(); }},
@@ -200,6 +205,7 @@ class PublicCallTest : public LogFileTest {
     SetWindowScale(1.0);
     SetRunWhileInactive(0);
     SetSoundGlobalFocus(0);
+    SetTextEncoding(TEXT_ENCODING_SHIFT_JIS);
     LogFileTest::TearDown();
   }
 
@@ -266,6 +272,7 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
       {"SetSecondInstanceAllowed", [] { return SetSecondInstanceAllowed(0); }},
       {"SetRunWhileInactive", [] { return SetRunWhileInactive(1); }},
       {"SetSoundGlobalFocus", [] { return SetSoundGlobalFocus(1); }},
+      {"SetTextEncoding", [] { return SetTextEncoding(TEXT_ENCODING_UTF8); }},
   };
   for (const Call& call : settings) EXPECT_EQ(call.run(), 0) << call.name;
   // Values no setting takes are refused without changing anything.
@@ -273,8 +280,10 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
   EXPECT_EQ(SetScreenMode(0, 240, 16), -1);
   EXPECT_EQ(SetWindowScale(0.0), -1);
   EXPECT_EQ(SetWindowScale(std::nan("")), -1);
+  EXPECT_EQ(SetTextEncoding(1252), -1);
 
   ASSERT_EQ(InitSystem(), 0);
+  EXPECT_EQ(GetTextEncoding(), TEXT_ENCODING_UTF8);
   int width = 0, height = 0;
   EXPECT_EQ(QueryGraphSize(SCREEN_BACK, &width, &height), 0);
   EXPECT_EQ(width, 320);
@@ -592,6 +601,137 @@ TEST_F(PublicCallTest, KeysPadsTypedCharactersAndTheWheel) {
   EXPECT_EQ(GetMouseWheel(), -2);
   EXPECT_EQ(ClearTypedChars(), 0);
   EXPECT_EQ(GetTypedChar(), 0);
+}
+
+// Characters typed into the window come back as the bytes of the encoding in force, one at a
+// time; one past U+FFFF arrives as the two halves of its pair and leaves as one character.
+TEST_F(PublicCallTest, TypedCharactersComeAsTheBytesOfTheEncodingInForce) {
+  Start();
+  HWND window = g_window.mainWindow;
+  const auto typed = [&](std::initializer_list<wchar_t> units) {
+    for (wchar_t unit : units) PostMessageW(window, WM_CHAR, unit, 0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    std::string bytes;
+    for (int c; (c = GetTypedChar()) != 0;) bytes += static_cast<char>(c);
+    return bytes;
+  };
+  ASSERT_EQ(SetTextEncoding(TEXT_ENCODING_UTF8), 0);
+  EXPECT_EQ(typed({L'\u00E9', L'\u65E5', 0xD83D, 0xDE00}), "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80");
+  ASSERT_EQ(SetTextEncoding(TEXT_ENCODING_SHIFT_JIS), 0);
+  EXPECT_EQ(typed({L'a', L'\u65E5', L'\u00E9'}), "a\x93\xFA?");
+}
+
+// Under UTF-8 every file name may hold any character: a picture with its alpha file, a sound, a
+// music and a download in a folder and under names in two languages.
+TEST_F(PublicCallTest, FilesNamedInAnyLanguageOpenUnderUtf8) {
+  const auto write = [](const wchar_t* name, const Bytes& bytes) {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  };
+  // A white picture of 4 x 2 whose alpha file leaves its left half out.
+  const auto bmp = [](std::uint8_t left, std::uint8_t right) {
+    BmpFields fields;
+    fields.width = 4;
+    fields.height = 2;
+    fields.bitCount = 24;
+    for (int row = 0; row < 2; ++row)
+      for (int x = 0; x < 4; ++x) fields.pixels.insert(fields.pixels.end(), 3, x < 2 ? left : right);
+    return MakeBmp(fields);
+  };
+  ASSERT_TRUE(CreateDirectoryW(L"\u30B2\u30FC\u30E0", nullptr));  // ゲーム
+  write(L"\u30B2\u30FC\u30E0\\\u00E9.bmp", bmp(255, 255));
+  write(L"\u30B2\u30FC\u30E0\\\u00E9_a.bmp", bmp(0, 255));
+  write(L"\u30B2\u30FC\u30E0\\\u00E9.wav", ToneFile());
+
+  SetTextEncoding(TEXT_ENCODING_UTF8);
+  Start();
+  const std::u8string folder = u8"ゲーム/";
+  const auto name = [&](const char8_t* file) {
+    const std::u8string whole = folder + file;
+    return std::string(whole.begin(), whole.end());
+  };
+  const int picture = LoadGraphFromFile(name(u8"é.bmp").c_str());
+  ASSERT_NE(picture, -1);
+  EXPECT_EQ(PutBox(0, 0, 8, 8, MakeColor(0, 0, 255), 1), 0);
+  EXPECT_EQ(PutGraph(0, 0, picture, 1), 0);
+  EXPECT_EQ(BackPixel(0, 0), MakeColor(0, 0, 255) & ColorBits());  // alpha 0: left out
+  EXPECT_EQ(BackPixel(3, 0), MakeColor(255, 255, 255) & ColorBits());
+  const std::string sound = name(u8"é.wav");
+  if (g_sound.object) {
+    EXPECT_NE(LoadSoundFromFile(sound.c_str()), -1);
+    EXPECT_NE(LoadMusicFromFile(sound.c_str()), -1);
+  }
+  // The same name without its accent is another file.
+  EXPECT_EQ(LoadGraphFromFile(name(u8"e.bmp").c_str()), -1);
+
+  HttpServer server({{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  const int request = HttpGet(url.c_str(), name(u8"日本.txt").c_str());
+  ASSERT_NE(request, -1);
+  EXPECT_TRUE(WaitFor([&] {
+    ProcessMessage();
+    return GetHttpRequestResult(request, nullptr, nullptr, nullptr) != -1;
+  }));
+  EXPECT_EQ(GetHttpRequestResult(request, nullptr, nullptr, nullptr), 0);
+  HANDLE file = CreateFileW(L"\u30B2\u30FC\u30E0\\\u65E5\u672C.txt", GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+}
+
+// A face nothing installed is there for this program once its file is loaded, for no other
+// program, and no longer once the system has ended.
+TEST_F(PublicCallTest, FontFilesServeThisProgramAloneUntilEndSystem) {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string folder = std::string(path).substr(0, std::string(path).find_last_of("\\/") + 1);
+  // What another program answers, "found" or "absent", when asked for a family.
+  const auto othersSee = [&](const char* family) {
+    // cmd takes the outer quotes away: the program's own quotes stay.
+    const std::string command =
+        "\"\"" + folder + "font_probe.exe\" \"" + std::string(family) + "\"\"";
+    std::FILE* probe = _popen(command.c_str(), "r");
+    char answer[16] = {};
+    if (probe) {
+      std::fgets(answer, sizeof answer, probe);
+      _pclose(probe);
+    }
+    return std::string(answer, std::strcspn(answer, "\r\n"));
+  };
+  const auto weSee = [] {
+    LOGFONTA family{};
+    family.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyA(family.lfFaceName, "Comic Neue");
+    HDC dc = CreateCompatibleDC(nullptr);
+    bool found = false;
+    EnumFontFamiliesExA(
+        dc, &family,
+        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM seen) {
+          *reinterpret_cast<bool*>(seen) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    DeleteDC(dc);
+    return found;
+  };
+
+  Start();
+  EXPECT_EQ(CreateFontToHandle("Comic Neue", 20, -1, 0, -1, -1), -1);
+  ASSERT_EQ(LoadFontFile((folder + "ComicNeue-Regular.otf").c_str()), 1);
+  const int font = CreateFontToHandle("Comic Neue", 20, -1, FONT_SMOOTH, -1, -1);
+  ASSERT_NE(font, -1);
+  char face[32] = {};
+  EXPECT_EQ(QueryFontFace(font, face, sizeof face), 10);
+  EXPECT_STREQ(face, "Comic Neue");
+  EXPECT_EQ(PutStringWithFont(0, 0, "Comic", MakeColor(255, 255, 255), font, 0, 0), 0);
+  EXPECT_TRUE(weSee());
+  EXPECT_EQ(othersSee("Comic Neue"), "absent");
+  EXPECT_EQ(othersSee("DejaVu Sans"), "found");  // it sees what the system has
+  ASSERT_EQ(EndSystem(), 0);
+  EXPECT_FALSE(weSee());
 }
 
 TEST_F(PublicCallTest, ClocksPresentsAndTheProgramsLogLines) {
