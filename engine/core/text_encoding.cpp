@@ -18,6 +18,34 @@ TextSpan TextInForce(const char* text) {
   return TextSpan{text, text ? std::strlen(text) : 0, g_text.encoding};
 }
 
+namespace {
+
+// The platform's answers for the double-byte pages, kept once asked, so that a string drawn every
+// frame asks the platform nothing after its first frame: one entry for each byte of 0x80 and
+// more, and for each lead byte with every byte after it. 0 is not yet asked (no such character
+// reads as 0). Used under the library lock.
+// Both pages' lead bytes run from 0x81 to at most 0xFE.
+struct CodePageMemo {
+  char32_t single[128];
+  char32_t pairs[0xFE - 0x81 + 1][256];
+};
+
+CodePageMemo g_shiftJisMemo;
+CodePageMemo g_koreanMemo;
+
+char32_t RememberedCodePoint(int codePage, const unsigned char* bytes, int length) {
+  CodePageMemo* memo = codePage == kCodePageShiftJis ? &g_shiftJisMemo
+                       : codePage == kCodePageKorean ? &g_koreanMemo
+                                                     : nullptr;
+  if (!memo) return CodePageCharToCodePoint(codePage, bytes, length);
+  char32_t& kept = length == 1 ? memo->single[bytes[0] - 0x80]
+                               : memo->pairs[bytes[0] - 0x81][bytes[1]];
+  if (kept == 0) kept = CodePageCharToCodePoint(codePage, bytes, length);
+  return kept;
+}
+
+}  // namespace
+
 TextChar NextTextChar(const TextSpan& text, std::size_t position) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes) + position;
   const std::size_t left = text.length - position;
@@ -29,7 +57,7 @@ TextChar NextTextChar(const TextSpan& text, std::size_t position) {
   if (bytes[0] < 0x80) return {bytes[0], 1};
   const DoubleByteChar c = SplitDoubleByteChar(bytes, left, text.codePage);
   if (c.lone) return {kNoCodePoint, 1};
-  return {CodePageCharToCodePoint(text.codePage, bytes, c.length), c.length};
+  return {RememberedCodePoint(text.codePage, bytes, c.length), c.length};
 }
 
 int TextToUtf16(const TextSpan& text, char16_t* out, std::size_t capacity) {

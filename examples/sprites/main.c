@@ -2,11 +2,13 @@
 // step, panned to where the player stands), thirty sprites in each blend mode side by side with
 // their names (BLEND_XOR, which draws on 16-bit screens alone, and BLEND_SUB_HELPER, the 3D
 // side's own, left out), one sprite turned and scaled every frame, a movie in a corner, looping
-// music and the frames per second. Escape ends it.
+// music, the frames per second and two lines of text beyond ASCII. Escape ends it.
 //
-// It reads sheet.png, movie.avi, step.wav and theme.ogg from the current folder, where the build
-// writes them; without a sound device it runs on silently. Each place the player takes is
-// written to the log as "player X Y".
+// Its strings are UTF-8 (SetTextEncoding). It reads sheet.png, movie.avi, step.wav, theme.ogg
+// and ComicNeue-Regular.otf, the font of the panels' names, from the current folder, where the
+// build writes them; without a sound device it runs on silently, without the font file it draws
+// the names in the system's face. The face the names are drawn in is written to the log as
+// "panel names in FACE", each place the player takes as "player X Y".
 #include <math.h>
 #include <pelto.h>
 #include <stdio.h>
@@ -74,6 +76,7 @@ static void DrawPanel(int index, int sprite, int font) {
 }
 
 int main(void) {
+  SetTextEncoding(TEXT_ENCODING_UTF8);
   ChangeWindowMode(1);
   SetWindowTitleText("Pelto sprites");
   if (InitSystem() == -1) return 1;
@@ -94,6 +97,17 @@ int main(void) {
   StartMusic(theme, 1);
   const int font = CreateFontToHandle(NULL, 16, 6, FONT_SMOOTH, -1, -1);
   const int bigFont = CreateFontToHandle(NULL, 20, 7, FONT_EDGE, -1, 1);
+  // The panels' names are in the face of the font file that comes with the program.
+  int nameFont = -1;
+  if (LoadFontFile("ComicNeue-Regular.otf") > 0)
+    nameFont = CreateFontToHandle("Comic Neue", 16, 6, FONT_SMOOTH, -1, -1);
+  if (nameFont == -1) nameFont = font;
+  char face[96];
+  if (QueryFontFace(nameFont, face, sizeof face) != -1) {
+    char line[128];
+    snprintf(line, sizeof line, "panel names in %s", face);
+    WriteLogLine(line);
+  }
 
   int playerX = 304;
   int playerY = 150;
@@ -141,7 +155,7 @@ int main(void) {
       }
       PutGraph(640 - 72, 8, movie, 0);
     }
-    for (int i = 0; i < kPanelCount; ++i) DrawPanel(i, panelSprite, font);
+    for (int i = 0; i < kPanelCount; ++i) DrawPanel(i, panelSprite, nameFont);
 
     ++frameCount;
     if (now - secondStart >= 1000) {
@@ -152,6 +166,10 @@ int main(void) {
     char text[64];
     snprintf(text, sizeof text, "%d fps", fps);
     PutStringWithFont(8, 8, text, MakeColor(255, 255, 0), bigFont, MakeColor(0, 0, 0), 0);
+    // The system's face has the Japanese; Comic Neue has the accented Latin, not the Japanese.
+    PutStringWithFont(120, 10, "Café, crème brûlée, Straße", MakeColor(255, 255, 255), nameFont,
+                      0, 0);
+    PutString(360, 10, "こんにちは、世界", MakeColor(255, 160, 200), 0);
     PutStringWithFont(8, 440, "Arrow keys or a pad move the player. Escape ends.",
                       MakeColor(200, 200, 200), font, 0, 0);
     FlipScreen();

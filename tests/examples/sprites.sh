@@ -2,8 +2,10 @@
 # The sprites example end to end: each arrow pressed moves the player one step of 16 pixels (the
 # log says where it stands) and fires the step's beep, which the recording of the silent audio
 # device hears over the music; the middle sprite of each blend-mode panel shows the colour its
-# mode's per-channel rule gives the sprite's colour over the panel's; Escape ends it with exit
-# code 0 and an empty memory dump last in its log.
+# mode's per-channel rule gives the sprite's colour over the panel's; the panels' names are in
+# Comic Neue, from the font file beside the program, and the Japanese line is drawn in glyphs of
+# its own, not the missing glyph over and over; Escape ends it with exit code 0 and an empty
+# memory dump last in its log.
 # Usage: sprites.sh BUILD_DIR
 build=$1
 source "$(dirname "$0")/../viewer/lib.sh"
@@ -11,7 +13,9 @@ source "$(dirname "$0")/example_lib.sh"
 
 folder=$work/sprites
 mkdir -p "$folder"
-for asset in sheet.png movie.avi step.wav theme.ogg; do cp "$build/examples/sprites/$asset" "$folder/"; done
+for asset in sheet.png movie.avi step.wav theme.ogg ComicNeue-Regular.otf; do
+  cp "$build/examples/sprites/$asset" "$folder/"
+done
 recording=$work/sprites.raw
 export PELTO_RECORD=$recording
 start sprites "$folder" "$build/examples/sprites/sprites.exe"
@@ -20,6 +24,12 @@ use_display
 wait_for_log "$folder" "player 304 150"
 find_window "Pelto sprites"
 focus_client
+
+# The library's lines for a font file it could not load or a face it does not have.
+if log_text "$folder" | grep -E "フォントファイル|指定のフォント"; then fail "a font was refused"; fi
+log_text "$folder" | grep -q "panel names in Comic Neue$" ||
+  fail "the panels' names are not in the loaded face: $(log_text "$folder" | grep "panel names")"
+echo "font: the panels' names in Comic Neue, loaded from its file"
 
 # The music plays from the start; no beep is heard while no key is pressed.
 sleep 1
@@ -58,6 +68,27 @@ for expected in "200 100 50" "132 114 121" "255 227 241" "0 29 143" "50 50 37"; 
   panel=$((panel + 1))
 done
 echo "blend-mode panels: each as its rule says"
+
+# The Japanese line, in (255, 160, 200) at (360, 10): eight characters of a 16-pixel font end
+# well before x 520, where its bytes read as Shift-JIS would still go on. The missing glyph drawn
+# for each character (a face without them, a string that is no UTF-8) would repeat at its width:
+# shifted by any step a glyph could be wide, the real line matches itself nowhere near as well.
+line=$work/japanese.png
+convert "$work/shot.png" -crop 200x20+356+8 +repage -fill black +opaque "rgb(255,160,200)" \
+  -fill white -opaque "rgb(255,160,200)" "$line"
+glyphs=$(convert "$line" -format "%[fx:round(mean*w*h)]" info:)
+[ "$glyphs" -gt 200 ] || fail "the Japanese line has $glyphs glyph pixels"
+beyond=$(convert "$line" -crop 36x20+164+0 +repage -format "%[fx:round(mean*w*h)]" info:)
+[ "$beyond" = 0 ] || fail "the Japanese line goes on past x 520 ($beyond glyph pixels there)"
+for shift in $(seq 4 24); do
+  convert "$line" -crop "$((200 - shift))x20+0+0" +repage "$work/left.png"
+  convert "$line" -crop "$((200 - shift))x20+$shift+0" +repage "$work/right.png"
+  apart=$(compare -metric AE "$work/left.png" "$work/right.png" null: 2>&1 || true)
+  apart=${apart%% *}
+  [ "$apart" -gt $((glyphs / 2)) ] ||
+    fail "the Japanese line repeats itself every $shift pixels ($apart of $glyphs pixels differ)"
+done
+echo "text: the Japanese line drawn in $glyphs pixels of glyphs of its own"
 
 press_key Escape
 wait_for_exit sprites "$folder" 30
