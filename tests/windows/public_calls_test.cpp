@@ -682,6 +682,11 @@ TEST_F(PublicCallTest, FilesNamedInAnyLanguageOpenUnderUtf8) {
   CloseHandle(file);
 }
 
+int CALLBACK NoteFontFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM seen) {
+  *reinterpret_cast<bool*>(seen) = true;
+  return 0;
+}
+
 // A face nothing installed is there for this program once its file is loaded, for no other
 // program, and no longer once the system has ended.
 TEST_F(PublicCallTest, FontFilesServeThisProgramAloneUntilEndSystem) {
@@ -707,13 +712,7 @@ TEST_F(PublicCallTest, FontFilesServeThisProgramAloneUntilEndSystem) {
     lstrcpyA(family.lfFaceName, "Comic Neue");
     HDC dc = CreateCompatibleDC(nullptr);
     bool found = false;
-    EnumFontFamiliesExA(
-        dc, &family,
-        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM seen) {
-          *reinterpret_cast<bool*>(seen) = true;
-          return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExA(dc, &family, NoteFontFamily, reinterpret_cast<LPARAM>(&found), 0);
     DeleteDC(dc);
     return found;
   };
