@@ -266,7 +266,6 @@ int RemoveFontHandle(int handle) {
     if (font->cacheGraph != -1) RemoveGraph(font->cacheGraph, 0);
   }
   if (font->workImage.pixels) FreeTracked(font->workImage.pixels);
-  FreeGlyphLookup(&font->lookup);
   if (font->deletionFlag) *font->deletionFlag = 1;
   RemoveHandleRecord(&g_fontTable, handle);
   FreeTracked(font);

@@ -93,7 +93,7 @@ int ClearFontCache(int handle);
 int PrepareFontCache(int handle);
 
 // Renders the glyphs of count keys (code points, or kMissingGlyphKey) into cells; returns the last
-// cell filled, or null (with a line in the log) when the cells could not be had.
+// cell filled, or null (with a line in the log) when GDI gave no DC to render in.
 FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint32_t* keys);
 
 // Draws (draw 1) or measures (draw 0) a string; returns its width (the sum of advances and

@@ -3,32 +3,49 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory.h"
+namespace {
 
-FontLookupEntry* FindGlyphEntry(GlyphLookup* lookup, std::uint32_t key) {
-  if (key > kMissingGlyphKey) return nullptr;
-  GlyphLookupPage* page = lookup->pages[key >> kGlyphPageBits];
-  return page ? &page->entries[key & (kGlyphPageSize - 1)] : nullptr;
+constexpr std::uint32_t kSlotMask = kGlyphSlotCount - 1;
+
+// Where a key's search starts: Fibonacci hashing, so that neighbouring code points spread.
+std::uint32_t HomeSlot(std::uint32_t key) { return (key * 2654435769u) >> 20 & kSlotMask; }
+
+// The slot holding the key, or the empty one its search ends at.
+std::uint32_t SlotOf(const GlyphLookup* lookup, std::uint32_t key) {
+  std::uint32_t slot = HomeSlot(key);
+  while (lookup->slots[slot].cell != 0 && lookup->slots[slot].key != key)
+    slot = (slot + 1) & kSlotMask;
+  return slot;
 }
 
-FontLookupEntry* ClaimGlyphEntry(GlyphLookup* lookup, std::uint32_t key) {
-  if (key > kMissingGlyphKey) return nullptr;
-  GlyphLookupPage*& page = lookup->pages[key >> kGlyphPageBits];
-  if (!page) page = static_cast<GlyphLookupPage*>(PELTO_ALLOC_ZEROED(sizeof(GlyphLookupPage)));
-  return page ? &page->entries[key & (kGlyphPageSize - 1)] : nullptr;
+}  // namespace
+
+int FindGlyphCell(const GlyphLookup* lookup, std::uint32_t key) {
+  return lookup->slots[SlotOf(lookup, key)].cell - 1;
 }
 
-void ClearGlyphLookup(GlyphLookup* lookup) {
-  for (GlyphLookupPage* page : lookup->pages)
-    if (page) std::memset(page, 0, sizeof *page);
+void PutGlyphCell(GlyphLookup* lookup, std::uint32_t key, int cell) {
+  lookup->slots[SlotOf(lookup, key)] = GlyphSlot{key, cell + 1};
 }
 
-void FreeGlyphLookup(GlyphLookup* lookup) {
-  for (GlyphLookupPage*& page : lookup->pages) {
-    if (page) FreeTracked(page);
-    page = nullptr;
+void DropGlyphKey(GlyphLookup* lookup, std::uint32_t key) {
+  std::uint32_t hole = SlotOf(lookup, key);
+  if (lookup->slots[hole].cell == 0) return;
+  lookup->slots[hole].cell = 0;
+  // The keys after the hole whose search passes it move into it, so that every search still
+  // finds its key before an empty slot.
+  for (std::uint32_t slot = (hole + 1) & kSlotMask; lookup->slots[slot].cell != 0;
+       slot = (slot + 1) & kSlotMask) {
+    const std::uint32_t home = HomeSlot(lookup->slots[slot].key);
+    const bool passesHole = ((slot - home) & kSlotMask) >= ((slot - hole) & kSlotMask);
+    if (!passesHole) continue;
+    lookup->slots[hole] = lookup->slots[slot];
+    lookup->slots[slot].cell = 0;
+    hole = slot;
   }
 }
+
+void ClearGlyphLookup(GlyphLookup* lookup) { std::memset(lookup, 0, sizeof *lookup); }
 
 namespace {
 

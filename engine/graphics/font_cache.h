@@ -20,8 +20,6 @@ constexpr std::uint32_t kMissingGlyphKey = 0x110000;
 constexpr std::uint32_t kFullWidthSpace = 0x3000;
 inline bool IsFontSpace(std::uint32_t key) { return key == 0x20 || key == kFullWidthSpace; }
 
-struct FontLookupEntry;
-
 struct FontGlyphCell {
   std::uint16_t inUse;
   std::int16_t xOffset;  // the glyph origin's x
@@ -29,38 +27,31 @@ struct FontGlyphCell {
   std::int16_t advance;
   std::int32_t index;  // the cell's place in the cache, fixed
   std::int16_t width, height;
-  FontLookupEntry* entry;  // the lookup entry pointing here
+  std::uint32_t key;  // what it holds while in use
 };
 
-struct FontLookupEntry {
-  std::int32_t cached;  // 1 while the cell holds this character
-  FontGlyphCell* cell;
-};
+// The lookup from a key to the cell that holds it: a table of its own in the font's record, open
+// addressed and at least twice as large as the cells, so that a key is found in a step or two,
+// whatever the key, and the lookup never takes memory while the font draws.
+constexpr int kGlyphSlotCount = 4096;
+static_assert(kGlyphSlotCount >= 2 * kFontCellMax + 2, "a lookup at most half full");
 
-// The lookup from a key to its cell: a direct table of every key, in pages of 256 made the first
-// time a key of the page is cached, so that finding a cached glyph needs no search and a font
-// holds pages only for the ranges its strings use.
-constexpr int kGlyphPageBits = 8;
-constexpr int kGlyphPageSize = 1 << kGlyphPageBits;
-constexpr int kGlyphPageCount = (kMissingGlyphKey >> kGlyphPageBits) + 1;
-
-struct GlyphLookupPage {
-  FontLookupEntry entries[kGlyphPageSize];
+struct GlyphSlot {
+  std::uint32_t key;
+  std::int32_t cell;  // the cell's index + 1; 0: an empty slot
 };
 
 struct GlyphLookup {
-  GlyphLookupPage* pages[kGlyphPageCount];
+  GlyphSlot slots[kGlyphSlotCount];
 };
 
-// The key's entry, or null while its page was never made (or for a key past the last).
-FontLookupEntry* FindGlyphEntry(GlyphLookup* lookup, std::uint32_t key);
-// The key's entry, its page made (zeroed, with the tracked allocator) when it has none; null for
-// a key past the last or when the page cannot be had.
-FontLookupEntry* ClaimGlyphEntry(GlyphLookup* lookup, std::uint32_t key);
-// Every entry uncached; the pages stay.
+// The index of the cell that holds the key, or -1.
+int FindGlyphCell(const GlyphLookup* lookup, std::uint32_t key);
+// The cell now holds the key, which no cell held.
+void PutGlyphCell(GlyphLookup* lookup, std::uint32_t key, int cell);
+// No cell holds the key any more.
+void DropGlyphKey(GlyphLookup* lookup, std::uint32_t key);
 void ClearGlyphLookup(GlyphLookup* lookup);
-// The pages freed.
-void FreeGlyphLookup(GlyphLookup* lookup);
 
 // 1 where the neighbour (dx, dy) of a glyph pixel becomes edge for an edge of this size; dx and
 // dy run from -size to size.

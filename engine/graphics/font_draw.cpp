@@ -38,15 +38,14 @@ std::uint32_t Brighten(std::uint32_t color) {
                            blue * static_cast<int>(b & 0xFF) / 255);
 }
 
-bool IsCached(FontData* font, std::uint32_t key) {
-  const FontLookupEntry* entry = FindGlyphEntry(&font->lookup, key);
-  return entry && entry->cached;
+bool IsCached(const FontData* font, std::uint32_t key) {
+  return FindGlyphCell(&font->lookup, key) != -1;
 }
 
 // The cell of the key, rendered now when the cache lost it; null when it cannot be rendered.
 const FontGlyphCell* CellOf(FontData* font, int handle, std::uint32_t key) {
-  const FontLookupEntry* entry = FindGlyphEntry(&font->lookup, key);
-  if (entry && entry->cached) return entry->cell;
+  const int cell = FindGlyphCell(&font->lookup, key);
+  if (cell != -1) return &font->cells[cell];
   return RenderGlyphs(handle, 1, &key);
 }
 

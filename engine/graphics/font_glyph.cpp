@@ -10,19 +10,12 @@
 
 namespace {
 
-// Takes the next cell for the key, dropping what it held before; null when the key's lookup
-// entry cannot be had.
+// Takes the next cell for the key, dropping what it held before.
 FontGlyphCell* TakeCell(FontData* font, std::uint32_t key) {
-  FontLookupEntry* entry = ClaimGlyphEntry(&font->lookup, key);
-  if (!entry) return nullptr;
   FontGlyphCell* cell = &font->cells[font->nextCell];
-  if (cell->inUse && cell->entry) {
-    cell->entry->cached = 0;
-    cell->entry->cell = nullptr;
-  }
-  entry->cell = cell;
-  entry->cached = 1;
-  cell->entry = entry;
+  if (cell->inUse) DropGlyphKey(&font->lookup, cell->key);
+  PutGlyphCell(&font->lookup, key, font->nextCell);
+  cell->key = key;
   cell->inUse = 1;
   cell->xOffset = cell->yOffset = cell->advance = cell->width = cell->height = 0;
   return cell;
@@ -104,10 +97,6 @@ FontGlyphCell* RenderGlyphs(int handle, int count, const std::uint32_t* keys) {
   FontGlyphCell* cell = nullptr;
   for (int i = 0; i < count; ++i) {
     cell = TakeCell(font, keys[i]);
-    if (!cell) {
-      WriteLog("テキストキャッシュの作成に失敗しました\n");
-      break;
-    }
     if (font->textureCache) {
       RenderGlyphToTexture(font, dc, metrics, cell, keys[i]);
     } else {

@@ -214,8 +214,8 @@ TEST_F(FontTest, AStringLongerThanTheCacheStillDraws) {
   ASSERT_EQ(PutStringWithFontBody(20 - (sum - lastWidth), 0, line.c_str(), text, font, 0, 0), 0);
   const SurfacePixels whole = ReadSurface(g_display.back);
   // FIFO: the second character's cell went to a later one and was not needed again.
-  EXPECT_EQ(FindGlyphEntry(&data->lookup, '"')->cached, 0);
-  EXPECT_EQ(FindGlyphEntry(&data->lookup, '!')->cached, 1);
+  EXPECT_EQ(FindGlyphCell(&data->lookup, '"'), -1);
+  EXPECT_NE(FindGlyphCell(&data->lookup, '!'), -1);
 
   PaintBackground();
   ASSERT_EQ(PutStringWithFontBody(20, 0, "!", text, font, 0, 0), 0);
@@ -350,7 +350,7 @@ TEST_F(FontTest, RecreateAllFontsKeepsHandlesAndDrawing) {
   EXPECT_EQ(GetFontData(font)->edgeSize, 1);
   EXPECT_EQ(GetFontData(font)->spacing, 0);
   EXPECT_EQ(GetFontData(font)->fontType, 1);
-  EXPECT_EQ(FindGlyphEntry(&GetFontData(font)->lookup, 'A'), nullptr);  // a fresh cache
+  EXPECT_EQ(FindGlyphCell(&GetFontData(font)->lookup, 'A'), -1);  // a fresh cache
   EXPECT_EQ(Measure(font, "Ab"), width);
   PaintBackground();
   ASSERT_EQ(PutStringWithFontBody(10, 10, "Ab", text, font, MakeColorBody(255, 0, 0), 0), 0);

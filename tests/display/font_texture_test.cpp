@@ -248,10 +248,9 @@ TEST_F(FontTextureTest, CellsHoldWhiteTexelsWhoseAlphaIsTheCoverage) {
     for (const auto& ch : characters) {
       SCOPED_TRACE(ch.bytes);
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(ch.bytes);
-      FontLookupEntry* entry = FindGlyphEntry(&GetFontData(font)->lookup, ch.key);
-      ASSERT_NE(entry, nullptr);
-      const FontGlyphCell* cell = entry->cell;
-      ASSERT_NE(cell, nullptr);
+      const int found = FindGlyphCell(&data->lookup, ch.key);
+      ASSERT_NE(found, -1);
+      const FontGlyphCell* cell = &data->cells[found];
       // GDI's glyph, fetched here as the cache's rendering should have fetched it.
       const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
       const UINT gdiCode = bytes[1] ? static_cast<UINT>(bytes[0] << 8 | bytes[1]) : bytes[0];

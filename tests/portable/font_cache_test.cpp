@@ -3,38 +3,39 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Keys of every range find their own entry, pages are made only for the ranges used, and a
-// cleared lookup keeps its pages with nothing cached.
-TEST(FontCacheTest, TheLookupHoldsEveryCodePointAndTheMissingGlyph) {
-  GlyphLookup lookup{};
-  const std::uint32_t keys[] = {0x41, 0xE9, 0x3000, 0xFFFD, 0x1F600, 0x10FFFF, kMissingGlyphKey};
-  for (std::uint32_t key : keys) {
-    EXPECT_EQ(FindGlyphEntry(&lookup, key), nullptr) << std::hex << key;
-    FontLookupEntry* entry = ClaimGlyphEntry(&lookup, key);
-    ASSERT_NE(entry, nullptr) << std::hex << key;
-    entry->cached = static_cast<std::int32_t>(key);
+// Keys of every range, neighbours and keys whose searches collide find their own cell; a key
+// dropped is gone while every other stays found, however the searches ran through its slot.
+TEST(FontCacheTest, TheLookupFindsEveryKeyItHoldsAndNoOther) {
+  auto lookup = std::make_unique<GlyphLookup>();
+  ClearGlyphLookup(lookup.get());
+  // As many keys as a cache can hold cells: code points of every plane, the missing glyph, and a
+  // run of neighbours.
+  std::vector<std::uint32_t> keys = {0x20, 0xE9, 0x3000, 0xFFFD, 0x1F600, 0x10FFFF,
+                                     kMissingGlyphKey};
+  for (std::uint32_t k = 0x4E00; keys.size() < kFontCellMax; k += 7) keys.push_back(k);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(FindGlyphCell(lookup.get(), keys[i]), -1);
+    PutGlyphCell(lookup.get(), keys[i], static_cast<int>(i));
   }
-  for (std::uint32_t key : keys) {
-    ASSERT_NE(FindGlyphEntry(&lookup, key), nullptr);
-    EXPECT_EQ(FindGlyphEntry(&lookup, key)->cached, static_cast<std::int32_t>(key));
-  }
-  // Neighbours share a page but not an entry; keys past the last have none.
-  EXPECT_EQ(FindGlyphEntry(&lookup, 0x42)->cached, 0);
-  EXPECT_EQ(FindGlyphEntry(&lookup, 0x142), nullptr);
-  EXPECT_EQ(ClaimGlyphEntry(&lookup, kMissingGlyphKey + 1), nullptr);
-  EXPECT_EQ(FindGlyphEntry(&lookup, 0xFFFFFFFF), nullptr);
-  int pages = 0;
-  for (const GlyphLookupPage* page : lookup.pages) pages += page != nullptr;
-  EXPECT_EQ(pages, 6);  // 0x41 and 0xE9 share the first
-  ClearGlyphLookup(&lookup);
-  for (std::uint32_t key : keys) EXPECT_EQ(FindGlyphEntry(&lookup, key)->cached, 0);
-  FreeGlyphLookup(&lookup);
-  for (const GlyphLookupPage* page : lookup.pages) EXPECT_EQ(page, nullptr);
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(FindGlyphCell(lookup.get(), keys[i]), static_cast<int>(i)) << std::hex << keys[i];
+  EXPECT_EQ(FindGlyphCell(lookup.get(), 0x21), -1);
+  EXPECT_EQ(FindGlyphCell(lookup.get(), 0x4E01), -1);
+
+  // Every second key dropped, first in first out as the cells are taken again.
+  for (std::size_t i = 0; i < keys.size(); i += 2) DropGlyphKey(lookup.get(), keys[i]);
+  DropGlyphKey(lookup.get(), 0x21);  // no such key: nothing changes
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(FindGlyphCell(lookup.get(), keys[i]), i % 2 ? static_cast<int>(i) : -1)
+        << std::hex << keys[i];
+  ClearGlyphLookup(lookup.get());
+  for (std::uint32_t key : keys) EXPECT_EQ(FindGlyphCell(lookup.get(), key), -1);
 }
 
 const std::vector<std::string> kMasks[] = {

@@ -617,6 +617,9 @@ TEST_F(PublicCallTest, TypedCharactersComeAsTheBytesOfTheEncodingInForce) {
   };
   ASSERT_EQ(SetTextEncoding(TEXT_ENCODING_UTF8), 0);
   EXPECT_EQ(typed({L'\u00E9', L'\u65E5', 0xD83D, 0xDE00}), "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80");
+  // A character an input method made comes as its own message, and arrives whole all the same.
+  PostMessageW(window, WM_IME_CHAR, L'\u8A9E', 0);
+  EXPECT_EQ(typed({}), "\xE8\xAA\x9E");
   ASSERT_EQ(SetTextEncoding(TEXT_ENCODING_SHIFT_JIS), 0);
   EXPECT_EQ(typed({L'a', L'\u65E5', L'\u00E9'}), "a\x93\xFA?");
 }
@@ -645,6 +648,9 @@ TEST_F(PublicCallTest, FilesNamedInAnyLanguageOpenUnderUtf8) {
   write(L"\u30B2\u30FC\u30E0\\\u00E9.bmp", bmp(255, 255));
   write(L"\u30B2\u30FC\u30E0\\\u00E9_a.bmp", bmp(0, 255));
   write(L"\u30B2\u30FC\u30E0\\\u00E9.wav", ToneFile());
+  const std::string moviePath = TestMoviePath();  // the build tree's: ASCII
+  const std::wstring movie(moviePath.begin(), moviePath.end());
+  ASSERT_TRUE(CopyFileW(movie.c_str(), L"\u30B2\u30FC\u30E0\\\u00E9.avi", FALSE));
 
   SetTextEncoding(TEXT_ENCODING_UTF8);
   Start();
@@ -664,6 +670,10 @@ TEST_F(PublicCallTest, FilesNamedInAnyLanguageOpenUnderUtf8) {
     EXPECT_NE(LoadSoundFromFile(sound.c_str()), -1);
     EXPECT_NE(LoadMusicFromFile(sound.c_str()), -1);
   }
+  const int played = LoadGraphFromFile(name(u8"é.avi").c_str());
+  ASSERT_NE(played, -1);
+  EXPECT_EQ(StartGraphMovie(played), 0);
+  EXPECT_EQ(GetGraphMovieState(played), 1);
   // The same name without its accent is another file.
   EXPECT_EQ(LoadGraphFromFile(name(u8"e.bmp").c_str()), -1);
 
