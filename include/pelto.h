@@ -316,6 +316,38 @@ PELTO_API int PutLine(int x1, int y1, int x2, int y2, unsigned int color);
 // A box from (x1, y1) to (x2, y2), right and bottom left out; fill 0 draws its outline.
 // e.g. PutBox(10, 10, 110, 60, MakeColor(0, 0, 255), 1);
 PELTO_API int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+// One pixel at (x, y).
+// e.g. PutPixel(10, 10, MakeColor(255, 0, 0));
+PELTO_API int PutPixel(int x, int y, unsigned int color);
+
+// The shapes below follow the draw target, the draw region, the blend mode and the brightness as
+// PutBox does. Their points name pixels: (x, y) is the middle of pixel (x, y). Radii and
+// thicknesses above 2^30 count as 2^30.
+
+// A circle about (x, y): the pixels whose middles lie within radius + 0.5 of (x, y)'s, so radius
+// 0 is one pixel and radius 1 a 3 x 3 square. fill 0 draws its outline: those pixels less the
+// circle of radius - 1. -1 for a negative radius.
+// e.g. PutCircle(320, 240, 40, MakeColor(255, 200, 0), 1);
+PELTO_API int PutCircle(int x, int y, int radius, unsigned int color, int fill);
+// An oval about (x, y), its axes along x and y: the pixels (px, py) with
+// ((px - x) / (radiusX + 0.5))^2 + ((py - y) / (radiusY + 0.5))^2 <= 1. fill 0 draws its
+// outline: those pixels less the oval of radiusX - 1 and radiusY - 1 (with a radius of 0, the
+// whole oval). -1 for a negative radius.
+// e.g. PutOval(320, 240, 60, 20, MakeColor(0, 200, 255), 0);
+PELTO_API int PutOval(int x, int y, int radiusX, int radiusY, unsigned int color, int fill);
+// A triangle with its corners at three points: the pixels whose middles lie inside it or on a
+// top edge (level, the inside below it) or a left edge (the inside to its right), so that
+// triangles sharing an edge draw each pixel once. fill 0 draws its outline: those of its pixels
+// with a neighbour (left, right, above or below) outside it. A triangle of no area draws nothing.
+// e.g. PutTriangle(100, 20, 160, 120, 40, 120, MakeColor(0, 255, 0), 1);
+PELTO_API int PutTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color,
+                          int fill);
+// A line of the given thickness from (x1, y1) to (x2, y2): the pixels whose middles lie in the
+// rectangle that wide round the segment, its ends cut square at the two points; its edges count
+// as a triangle's do, so a level line of thickness 1 drawn left to right covers the pixels
+// PutLine draws. Thickness 0 draws nothing; -1 for a negative thickness.
+// e.g. PutThickLine(0, 0, 639, 479, MakeColor(255, 255, 255), 5);
+PELTO_API int PutThickLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness);
 // A string in the default font; secondColor is its edge colour where the font has an edge. Text is
 // drawn character by character (see PutStringWithFont).
 // e.g. PutString(8, 8, "Score", MakeColor(255, 255, 255), 0);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "draw2d/shape_spans.h"
 #include "draw2d/triangle_walk.h"
 #include "image/color_format.h"
 #include "image/pixel_layout.h"
@@ -154,6 +155,14 @@ bool PlanFillBox(const PixelRect& area, int x1, int y1, int x2, int y2, PixelRec
 // `color` brightened (BrightenColor), `rawColor` as given (BlendMul reads it).
 void RunFillBox(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
                 std::uint32_t rawColor, const PixelRect& box, BlitPixels dest, BlitPixels destRead);
+
+// --- Shapes (circles, ovals, triangles, thick lines: shape_spans.h) ---
+
+// The shape's spans inside `area`, each filled as a box. `dest` and `destRead` are at the top-left
+// of `bounds` (ShapeBounds of the shape and area).
+void RunShape(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
+              std::uint32_t rawColor, const Shape& shape, const PixelRect& area,
+              const PixelRect& bounds, BlitPixels dest, BlitPixels destRead);
 
 // --- Lines (G_DDraw_DrawLine) ---
 

@@ -277,6 +277,35 @@ void RunFillBox(const BlitFormat& format, const BlitBlend& blend, std::uint32_t 
   if (mode >= 0) kFillLoops[kind][mode](job);
 }
 
+void RunShape(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
+              std::uint32_t rawColor, const Shape& shape, const PixelRect& area,
+              const PixelRect& bounds, BlitPixels dest, BlitPixels destRead) {
+  const int kind = LayoutKindOf(format);
+  if (kind < 0) return;
+  BlitJob job = JobFor(format, blend, bounds, dest, destRead);
+  const int mode = PrepareColor(format, blend, color, rawColor, true, &job);
+  if (mode < 0) return;
+  const RowLoop fill = kFillLoops[kind][mode];
+  const int pixelBytes = format.bitDepth / 8;
+  // Each span is a box one row high, at its own place of the bounds.
+  for (int y = bounds.top; y < bounds.bottom; ++y) {
+    ShapeSpan spans[kShapeRowSpans];
+    const int count = ShapeRowSpans(shape, y, area, spans);
+    for (int i = 0; i < count; ++i) {
+      const std::ptrdiff_t offset =
+          (y - bounds.top) * dest.pitch + std::ptrdiff_t{spans[i].left - bounds.left} * pixelBytes;
+      const std::ptrdiff_t readOffset = (y - bounds.top) * destRead.pitch +
+                                        std::ptrdiff_t{spans[i].left - bounds.left} * pixelBytes;
+      BlitJob row = job;
+      row.dest = BlitPixels{dest.pixels + offset, dest.pitch};
+      row.destRead = BlitPixels{destRead.pixels + readOffset, destRead.pitch};
+      row.width = spans[i].right - spans[i].left;
+      row.height = 1;
+      fill(row);
+    }
+  }
+}
+
 void RunLine(const BlitFormat& format, const BlitBlend& blend, std::uint32_t color,
              std::uint32_t rawColor, const LinePlan& plan, BlitPixels dest, BlitPixels destRead) {
   const int kind = LayoutKindOf(format);

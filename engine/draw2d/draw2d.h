@@ -6,6 +6,7 @@
 #include <ddraw.h>
 
 #include "draw2d/graph_record.h"
+#include "draw2d/shape_spans.h"
 
 // A graph's piece at its own size at (x, y): a hardware copy when no per-pixel work is asked
 // for, else the software blitter.
@@ -24,6 +25,8 @@ int G_DDraw_DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, flo
                            float y4, const GraphData* graph, int transparent);
 int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color);
 int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
+// A circle, oval, triangle or thick line (draw2d/shape_spans.h) through the software blitters.
+int G_DDraw_DrawShape(const Shape& shape, unsigned int color);
 // The outline of (x1, y1)-(x2, y2) as four software lines.
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color);
 

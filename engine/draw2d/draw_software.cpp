@@ -395,6 +395,25 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
   return 0;
 }
 
+int G_DDraw_DrawShape(const Shape& shape, unsigned int color) {
+  if (!g_display.directDraw || !g_drawState.targetSurface) return -1;
+  FlushDrawing3DBefore2D();
+  const PixelRect area = CurrentDrawArea();
+  const PixelRect bounds = ShapeBounds(shape, area);
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return 0;
+  const BlitBlend blend = CurrentBlend();
+  const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
+  // One lock for the whole shape, however many spans it has.
+  RunOnShape(bounds, blend.mode != BlendNone,
+             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawShape ",
+             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawShape ",
+             [&](BlitPixels out, BlitPixels read) {
+               RunShape(g_display.blitFormat, blend, bright, color, shape, area, bounds, out,
+                        read);
+             });
+  return 0;
+}
+
 int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
   if (!g_display.directDraw || !g_drawState.targetSurface) return -1;
   FlushDrawing3DBefore2D();

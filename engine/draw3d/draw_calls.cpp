@@ -429,6 +429,85 @@ int PutFillBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
   return 0;
 }
 
+namespace {
+
+// Each span of the shape a quad one pixel high in the batch: the device covers exactly the pixels
+// the software path fills.
+int EmitShape(const Shape& shape, const PixelRect& area, const PixelRect& bounds,
+              unsigned int color) {
+  BeginScene3D(CurrentDevice3D());
+  ApplyGraphDrawState(nullptr, 0, 0);
+  const std::uint32_t diffuse = ShapeDiffuse(color);
+  for (int y = bounds.top; y < bounds.bottom; ++y) {
+    ShapeSpan spans[kShapeRowSpans];
+    const int count = ShapeRowSpans(shape, y, area, spans);
+    const float t = static_cast<float>(y) + ClipOffsetY();
+    for (int i = 0; i < count; ++i) {
+      const float l = static_cast<float>(spans[i].left) + ClipOffsetX();
+      const float r = static_cast<float>(spans[i].right) + ClipOffsetX();
+      auto* v = static_cast<ShapeVertex*>(ReserveVertices(6));
+      Device3D* device = CurrentDevice3D();
+      if (!v || !device) return -1;
+      v[0] = ShapeVertex{l, t, 0.0f, 1.0f, diffuse};
+      v[1] = ShapeVertex{r, t, 0.0f, 1.0f, diffuse};
+      v[2] = ShapeVertex{l, t + 1.0f, 0.0f, 1.0f, diffuse};
+      v[3] = ShapeVertex{r, t + 1.0f, 0.0f, 1.0f, diffuse};
+      CommitQuad(device);
+    }
+  }
+  EndSceneIfFront();
+  return 0;
+}
+
+// BlendSub through the device, which cannot subtract: the pixels are turned round by white drawn
+// in BlendSub, the colour added to them with BlendSubHelper, and turned back.
+template <typename Draw>
+int DrawSubtracting3D(unsigned int color, Draw draw) {
+  const int parameter = g_drawState.blendParam;
+  const std::uint32_t brightness = g_drawState.brightness;
+  const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
+  SetDrawPass3D(BlendSub, 255, 0xFFFFFF);
+  draw(white);
+  SetDrawPass3D(BlendSubHelper, parameter, brightness);
+  const int result = draw(color);
+  SetDrawPass3D(BlendSub, 255, 0xFFFFFF);
+  draw(white);
+  SetDrawPass3D(BlendSub, parameter, brightness);
+  return result;
+}
+
+}  // namespace
+
+void SetDrawPass3D(int mode, int parameter, std::uint32_t brightness) {
+  DrawingState& state = g_drawState;
+  if (mode == state.blendMode && parameter == state.blendParam && brightness == state.brightness)
+    return;
+  state.blendMode = mode;
+  state.blendParam = parameter;
+  state.brightness = brightness;
+  SetDrawColor3D(mode, parameter, brightness);
+}
+
+int PutShape3D(const Shape& shape, unsigned int color) {
+  if (!Direct3DPathOn()) return -1;
+  if (g_draw3D.targetUnusable) return G_DDraw_DrawShape(shape, color);
+  const RECT& a = g_drawState.drawArea;
+  const PixelRect area{a.left, a.top, a.right, a.bottom};
+  const PixelRect bounds = ShapeBounds(shape, area);
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return 0;
+  const auto draw = [&](unsigned int c) { return EmitShape(shape, area, bounds, c); };
+  return g_drawState.blendMode == BlendSub ? DrawSubtracting3D(color, draw) : draw(color);
+}
+
+int PutBox3D(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
+  if (!Direct3DPathOn()) return -1;
+  const auto draw = [&](unsigned int c) {
+    return fill ? PutFillBox3D(x1, y1, x2, y2, c) : PutLineBox3D(x1, y1, x2, y2, c);
+  };
+  if (g_drawState.blendMode != BlendSub || g_draw3D.targetUnusable) return draw(color);
+  return DrawSubtracting3D(color, draw);
+}
+
 int PutLineBox3D(int x1, int y1, int x2, int y2, unsigned int color) {
   if (!Direct3DPathOn()) return -1;
   Device3D* device = CurrentDevice3D();

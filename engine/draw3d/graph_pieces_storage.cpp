@@ -22,17 +22,6 @@ int ReadScreenToPieces(int x1, int y1, int x2, int y2, const GraphData* graph, i
   return ReadScreenToGraph3D(x1, y1, x2, y2, static_cast<int>(graph->handle), wholeScreen);
 }
 
-// A pass's colour, kept in the drawing state and told to the device.
-void SetPassColor(int mode, int parameter, std::uint32_t brightness) {
-  DrawingState& state = g_drawState;
-  if (mode == state.blendMode && parameter == state.blendParam && brightness == state.brightness)
-    return;
-  state.blendMode = mode;
-  state.blendParam = parameter;
-  state.brightness = brightness;
-  SetDrawColor3D(mode, parameter, brightness);
-}
-
 // BlendSub: the device cannot subtract, so the destination is inverted by a white box, the
 // graph added to it, and the result inverted back.
 int DrawPiecesSubtracting(int x, int y, const GraphData* graph, int transparent) {
@@ -43,15 +32,15 @@ int DrawPiecesSubtracting(int x, int y, const GraphData* graph, int transparent)
   const std::uint32_t brightness = g_drawState.brightness;
   const unsigned int white = MakeColorInFormat(&g_screenColorFormat, 255, 255, 255);
   const auto invert = [&] {
-    SetPassColor(BlendSub, 255, 0xFFFFFF);
+    SetDrawPass3D(BlendSub, 255, 0xFFFFFF);
     PutFillBox3D(x, y, x + graph->width, y + graph->height, white);
   };
   invert();
-  SetPassColor(BlendSubHelper, parameter, brightness);
+  SetDrawPass3D(BlendSubHelper, parameter, brightness);
   const int result = PutGraph3D(static_cast<float>(x), static_cast<float>(y),
                                 static_cast<int>(graph->handle), transparent, 1);
   invert();
-  SetPassColor(BlendSub, parameter, brightness);
+  SetDrawPass3D(BlendSub, parameter, brightness);
   return result;
 }
 

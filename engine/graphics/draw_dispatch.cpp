@@ -1,7 +1,8 @@
 // The drawing calls' dispatch: graphs, scaled graphs and four-corner graphs to their storage,
-// boxes to the 3D side or the 2D side, the screen read to the graph's storage.
+// boxes and shapes to the 3D side or the 2D side, the screen read to the graph's storage.
 #include "graphics/draw_dispatch.h"
 
+#include <climits>
 #include <cmath>
 
 #include "core/system_hooks.h"
@@ -117,9 +118,49 @@ int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
   g_systemHooks.waitWhileInactive();
   const bool to3D =
       g_drawState.use3DBoxes && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
-  if (filled)
-    return to3D ? PutFillBox3D(x1, y1, x2, y2, color) : G_DDraw_DrawFillBox(x1, y1, x2, y2, color);
-  return to3D ? PutLineBox3D(x1, y1, x2, y2, color) : PutLineBoxSoftware(x1, y1, x2, y2, color);
+  if (to3D) return PutBox3D(x1, y1, x2, y2, color, filled);
+  return filled ? G_DDraw_DrawFillBox(x1, y1, x2, y2, color)
+                : PutLineBoxSoftware(x1, y1, x2, y2, color);
+}
+
+namespace {
+
+// A shape to the 3D side, where boxes go, or to the software blitters.
+int PutShape(const Shape& shape, unsigned int color) {
+  if (g_drawState.drawAreaEmpty) return 0;
+  g_systemHooks.waitWhileInactive();
+  const bool to3D =
+      g_drawState.use3DBoxes && g_graphSystem.drawing3D && !g_display.systemMemoryScreen;
+  return to3D ? PutShape3D(shape, color) : G_DDraw_DrawShape(shape, color);
+}
+
+}  // namespace
+
+int PutPixelBody(int x, int y, unsigned int color) {
+  if (x == INT_MAX || y == INT_MAX) return 0;  // the pixel's box would pass the end of int
+  return PutBoxBody(x, y, x + 1, y + 1, color, 1);
+}
+
+int PutCircleBody(int x, int y, int radius, unsigned int color, int fill) {
+  if (radius < 0) return -1;
+  return PutShape(OvalShape(x, y, radius, radius, !fill), color);
+}
+
+int PutOvalBody(int x, int y, int radiusX, int radiusY, unsigned int color, int fill) {
+  if (radiusX < 0 || radiusY < 0) return -1;
+  return PutShape(OvalShape(x, y, radiusX, radiusY, !fill), color);
+}
+
+int PutTriangleBody(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color,
+                    int fill) {
+  Shape shape = TriangleShape(x1, y1, x2, y2, x3, y3);
+  shape.outline = !fill;
+  return PutShape(shape, color);
+}
+
+int PutThickLineBody(int x1, int y1, int x2, int y2, unsigned int color, int thickness) {
+  if (thickness < 0) return -1;
+  return PutShape(ThickLineShape(x1, y1, x2, y2, thickness), color);
 }
 
 int PutLineBody(int x1, int y1, int x2, int y2, unsigned int color) {

@@ -9,6 +9,13 @@
 int PutGraphBody(int x, int y, int graph, int flag);
 int PutBoxBody(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 int PutLineBody(int x1, int y1, int x2, int y2, unsigned int color);
+// The bodies of the public PutPixel and the shapes: which pixels each covers is the rule of
+// draw2d/shape_spans.h. -1 for a negative radius or thickness.
+int PutPixelBody(int x, int y, unsigned int color);
+int PutCircleBody(int x, int y, int radius, unsigned int color, int fill);
+int PutOvalBody(int x, int y, int radiusX, int radiusY, unsigned int color, int fill);
+int PutTriangleBody(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fill);
+int PutThickLineBody(int x1, int y1, int x2, int y2, unsigned int color, int thickness);
 int DrawExtendGraphBody(int x1, int y1, int x2, int y2, int graph, int transparent);
 int DrawExtendGraphFBody(float x1, float y1, float x2, float y2, int graph, int transparent);
 int DrawModiGraphBody(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,

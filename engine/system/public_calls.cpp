@@ -211,6 +211,19 @@ int PutLine(int x1, int y1, int x2, int y2, unsigned int color) {
 int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
   return Running<PutBoxBody>(x1, y1, x2, y2, color, fill);
 }
+int PutPixel(int x, int y, unsigned int color) { return Running<PutPixelBody>(x, y, color); }
+int PutCircle(int x, int y, int radius, unsigned int color, int fill) {
+  return Running<PutCircleBody>(x, y, radius, color, fill);
+}
+int PutOval(int x, int y, int radiusX, int radiusY, unsigned int color, int fill) {
+  return Running<PutOvalBody>(x, y, radiusX, radiusY, color, fill);
+}
+int PutTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fill) {
+  return Running<PutTriangleBody>(x1, y1, x2, y2, x3, y3, color, fill);
+}
+int PutThickLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness) {
+  return Running<PutThickLineBody>(x1, y1, x2, y2, color, thickness);
+}
 int PutString(int x, int y, const char* text, unsigned int color, int secondColor) {
   return Running<PutStringBody>(x, y, text, color, secondColor);
 }

@@ -105,14 +105,6 @@ class Direct3DTest : public With3D<DrawTest> {
   std::vector<int> graphs_;
 };
 
-// Largest difference of one channel between two screen pixels, in 8-bit units.
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int ar, ag, ab, br, bg, bb;
-  SplitColor(a, &ar, &ag, &ab);
-  SplitColor(b, &br, &bg, &bb);
-  return std::max({std::abs(ar - br), std::abs(ag - bg), std::abs(ab - bb)});
-}
-
 // Device blending rounds where the software rules cut toward zero. On 32-bit screens brightness
 // and blending are two products, each cut on the software side and rounded on the device: up to
 // 4 units apart. On 16-bit screens the software side cuts every product to the channel's 5 or 6

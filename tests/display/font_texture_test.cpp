@@ -304,14 +304,6 @@ TEST_F(FontTextureTest, CellsHoldWhiteTexelsWhoseAlphaIsTheCoverage) {
   }
 }
 
-// Largest difference of one channel between two screen pixels, in 8-bit units.
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int ar, ag, ab, br, bg, bb;
-  SplitColor(a, &ar, &ag, &ab);
-  SplitColor(b, &br, &bg, &bb);
-  return std::max({std::abs(ar - br), std::abs(ag - bg), std::abs(ab - bb)});
-}
-
 // The same string drawn from a DIB cache (by the 2D path) and from a texture cache (by the
 // device) over the same background.
 //

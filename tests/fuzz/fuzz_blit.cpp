@@ -1,7 +1,8 @@
 // The software blitters over members, layouts, blend settings, draw areas and coordinates taken
 // from the input. Each plan is checked against the target, the area and the graph; then the run
 // gets buffers of exactly the plan's sizes, their row padding poisoned, so that any pixel read
-// outside the planned rectangles fails under ASan. Checks: the fast loops leave the scalar
+// outside the planned rectangles fails under ASan; a shape's spans are checked against its bounds
+// and the area. Checks: the fast loops leave the scalar
 // loops' pixels, nothing outside the planned destination rectangle changes, and a plain copy
 // shows each destination pixel's mapped source pixel, the planned source rectangle being exactly
 // the pixels read.
@@ -122,7 +123,21 @@ std::int64_t MappedPixel(std::int64_t j, std::int64_t size, int graphSize, bool 
 
 constexpr std::int64_t kMaxSourcePixels = 1 << 20;
 
-enum Member { kGraph, kExtend, kModi, kBox, kLine };
+enum Member { kGraph, kExtend, kModi, kBox, kLine, kShape };
+
+// A size now and then at the ends of the int range, else small; negative ones too.
+int ShapeSize(FuzzInput& in) {
+  switch (in.Below(6)) {
+    case 0:
+      return INT_MAX - in.Below(64);
+    case 1:
+      return static_cast<int>(in.Word());
+    case 2:
+      return -in.Below(4);
+    default:
+      return in.Below(40);
+  }
+}
 
 }  // namespace
 
@@ -130,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool built = (BuildProductTable(), true);
   (void)built;
   FuzzInput in(data, size);
-  const int member = in.Below(5);
+  // The first byte picks the member; its top values the shapes, so that the seeds written before
+  // them keep their members.
+  const std::uint8_t pick = in.Byte();
+  const int member = pick >= 250 ? kShape : pick % 5;
   const ColorFormat format = MakeFormat(in);
   BlitFormat blit;
   ComputeBlitFormat(&format, &blit);
@@ -167,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExtendBlitPlan extendPlan{};
   LinePlan linePlan{};
   ModiBlitPlan modiPlan{};
+  Shape shape{};
   bool planned = false;
   switch (member) {
     case kGraph: {
@@ -219,6 +238,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kBox:
       planned = PlanFillBox(area, x1, y1, x2, y2, &dest);
       break;
+    case kShape: {
+      const bool outline = in.Below(2) == 0;
+      switch (in.Below(3)) {
+        case 0:
+          shape = OvalShape(x1, y1, ShapeSize(in), ShapeSize(in), outline);
+          break;
+        case 1:
+          shape = TriangleShape(x1, y1, x2, y2, Coordinate(in), Coordinate(in));
+          shape.outline = outline;
+          break;
+        default:
+          shape = ThickLineShape(x1, y1, x2, y2, ShapeSize(in));
+          break;
+      }
+      dest = ShapeBounds(shape, area);
+      planned = NonEmpty(dest);
+      // Every span lies in its row of the bounds, left to right and apart; the rows outside the
+      // bounds and the area have none.
+      for (int y = area.top - 2; y < area.bottom + 2; ++y) {
+        ShapeSpan spans[kShapeRowSpans];
+        const int count = ShapeRowSpans(shape, y, area, spans);
+        FuzzCheck(count >= 0 && count <= kShapeRowSpans);
+        if (count > 0) FuzzCheck(planned && y >= dest.top && y < dest.bottom);
+        for (int i = 0; i < count; ++i) {
+          FuzzCheck(spans[i].left < spans[i].right);
+          FuzzCheck(spans[i].left >= dest.left && spans[i].right <= dest.right);
+          if (i > 0) FuzzCheck(spans[i].left > spans[i - 1].right);
+        }
+      }
+      break;
+    }
     default:
       // Now and then upright or level.
       if (in.Below(4) == 0)
@@ -296,6 +346,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case kBox:
       RunFillBox(blit, blend, color, rawColor, dest, destPixels, readPixels);
+      break;
+    case kShape:
+      RunShape(blit, blend, color, rawColor, shape, area, dest, destPixels, readPixels);
       break;
     default:
       RunLine(blit, blend, color, rawColor, linePlan, destPixels, readPixels);

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +68,14 @@ inline bool ReadSurfacePixel(IDirectDrawSurface7* surface, int x, int y, std::ui
   std::memcpy(value, desc.lpSurface, static_cast<std::size_t>(g_screenColorFormat.BytesPerPixel));
   surface->Unlock(&pixel);
   return true;
+}
+
+// Largest difference of one channel between two screen pixels, in 8-bit units.
+inline int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int ar, ag, ab, br, bg, bb;
+  SplitColor(a, &ar, &ag, &ab);
+  SplitColor(b, &br, &bg, &bb);
+  return std::max({std::abs(ar - br), std::abs(ag - bg), std::abs(ab - bb)});
 }
 
 inline bool WriteSurfacePixel(IDirectDrawSurface7* surface, int x, int y, std::uint32_t value) {
