@@ -392,6 +392,18 @@ PELTO_API int CopyTargetToGraph(int x1, int y1, int x2, int y2, int graph);
 // 1 when the handle names a graph, else 0.
 // e.g. if (IsGraphHandle(g)) PutGraph(0, 0, g, 0);
 PELTO_API int IsGraphHandle(int handle);
+// The colour of pixel (x, y) of a graph, SCREEN_BACK or SCREEN_FRONT (the front screen where it
+// is shown, as drawing on it places pixels): red, green and blue 0 to 255, and the alpha of a
+// graph made with one (255 for the others). What the device has yet to draw is drawn first. -1
+// for a pixel outside it or a handle that names no graph.
+// e.g. ReadPixel(SCREEN_BACK, 10, 10, &r, &g, &b, NULL);
+PELTO_API int ReadPixel(int graph, int x, int y, int* r, int* g, int* b, int* a);
+// Saves a graph, SCREEN_BACK or SCREEN_FRONT as a picture file, PNG or BMP by the name's extension
+// (".png", ".bmp", in any case): a screenshot is one call after drawing a frame. A PNG keeps a
+// graph's alpha; a BMP keeps the colour alone. -1, with a line in the log, for another extension
+// or a file that cannot be written.
+// e.g. SaveGraphToFile(SCREEN_BACK, "shot.png");
+PELTO_API int SaveGraphToFile(int graph, const char* fileName);
 // Deletes a graph and frees what it holds; graphs derived from it keep the pixels they share.
 // e.g. DeleteGraph(player);
 PELTO_API int DeleteGraph(int graph);

@@ -7,6 +7,7 @@
 
 #include "draw2d/graph_record.h"
 #include "draw2d/shape_spans.h"
+#include "image/graph_image.h"
 
 // A graph's piece at its own size at (x, y): a hardware copy when no per-pixel work is asked
 // for, else the software blitter.
@@ -29,6 +30,9 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color);
 int G_DDraw_DrawShape(const Shape& shape, unsigned int color);
 // The outline of (x1, y1)-(x2, y2) as four software lines.
 int PutLineBoxSoftware(int x1, int y1, int x2, int y2, unsigned int color);
+
+// The 2D storage's read member (GraphStorage::readRect).
+int ReadGraphRect2D(const GraphData* graph, const PixelRect& rect, GraphImage* out);
 
 // The 2D storage's draw member: the graph's piece at its own size.
 int DrawGraph2D(int x, int y, const GraphData* graph, int transparent);

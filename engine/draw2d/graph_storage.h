@@ -71,4 +71,9 @@ struct GraphStorage {
   // *surface set; -1 when the graph cannot be a target; -2 when only the device cannot render
   // into it (the 2D side still can).
   int (*deviceTarget)(const GraphData* graph, IDirectDrawSurface7** surface);
+
+  // The pixels of rect (inside the graph) into `out`, a picture of the rectangle's size in 32-bit
+  // blue, green, red, alpha (ColorFormatARGB32); a graph without alpha reads 255. Drawing pending
+  // on the device is finished first. -1 when a piece cannot be read.
+  int (*readRect)(const GraphData* graph, const PixelRect& rect, GraphImage* out);
 };

@@ -73,4 +73,5 @@ const GraphStorage kSurface2DStorage = {
     RestoreGraphSurfaces2D,
     Surface2DAt,
     DeviceTargetSurface2D,
+    ReadGraphRect2D,
 };

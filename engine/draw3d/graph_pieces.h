@@ -70,3 +70,5 @@ int TransferImageToPieces(const GraphImage* image, const GraphImage* alphaImage,
 // -1 when the surface cannot be locked.
 int TransferSurfaceToPieces(IDirectDrawSurface7* surface, GraphData* graph);
 int FillGraphColor3D(GraphData* graph, int red, int green, int blue, int alpha);
+// The texture storage's read member (GraphStorage::readRect).
+int ReadGraphPieces(const GraphData* graph, const PixelRect& rect, GraphImage* out);

@@ -112,4 +112,5 @@ const GraphStorage kTexturePieceStorage = {
     RestoreGraphPieces,
     PieceTextureAt,
     DeviceTargetPieces,
+    ReadGraphPieces,
 };

@@ -20,6 +20,7 @@
 #include "graphics/font_files.h"
 #include "graphics/graph.h"
 #include "graphics/graph_load.h"
+#include "graphics/graph_pixels.h"
 #include "graphics/movie.h"
 #include "image/color_format.h"
 #include "input/char_buffer.h"
@@ -261,6 +262,12 @@ int CopyTargetToGraph(int x1, int y1, int x2, int y2, int graph) {
   return Running<CopyTargetToGraphBody>(x1, y1, x2, y2, graph);
 }
 int IsGraphHandle(int handle) { return Running<IsGraphHandleBody>(handle); }
+int ReadPixel(int graph, int x, int y, int* r, int* g, int* b, int* a) {
+  return Running<ReadPixelBody>(graph, x, y, r, g, b, a);
+}
+int SaveGraphToFile(int graph, const char* fileName) {
+  return Running<SaveGraphToFileBody>(graph, fileName);
+}
 int DeleteGraph(int graph) { return Running<DeleteGraphBody>(graph); }
 
 // Text.
