@@ -6,20 +6,75 @@
 
 namespace {
 
-using Wide = __int128;
-using WideUnsigned = unsigned __int128;
-
 constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max() / 4;
 
 std::int64_t ClampSize(int size) { return std::min<std::int64_t>(size, kShapeSizeLimit); }
 
-Wide FloorDiv(Wide a, Wide b) {  // b > 0
-  const Wide q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-Wide CeilDiv(Wide a, Wide b) { return -FloorDiv(-a, b); }
+// A signed 128-bit integer of two 64-bit halves, for the products of coordinate differences and
+// of squared radii, which pass 64 bits; every build has it, 32-bit ones among them.
+struct Wide {
+  std::uint64_t low;
+  std::int64_t high;
+};
 
-std::int64_t ToInt64(Wide v) { return static_cast<std::int64_t>(std::clamp<Wide>(v, -kFar, kFar)); }
+constexpr Wide kWideZero{0, 0};
+
+Wide WideOf(std::int64_t v) { return Wide{static_cast<std::uint64_t>(v), v < 0 ? -1 : 0}; }
+
+Wide operator-(Wide a) {
+  const std::uint64_t low = ~a.low + 1;
+  return Wide{low, static_cast<std::int64_t>(~static_cast<std::uint64_t>(a.high) + (low == 0))};
+}
+Wide operator+(Wide a, Wide b) {
+  const std::uint64_t low = a.low + b.low;
+  return Wide{low, static_cast<std::int64_t>(static_cast<std::uint64_t>(a.high) +
+                                             static_cast<std::uint64_t>(b.high) + (low < a.low))};
+}
+Wide operator-(Wide a, Wide b) { return a + -b; }
+bool operator<(Wide a, Wide b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+bool operator==(Wide a, Wide b) { return a.high == b.high && a.low == b.low; }
+bool operator<=(Wide a, Wide b) { return !(b < a); }
+bool operator>(Wide a, Wide b) { return b < a; }
+
+// a b, for |a| and |b| below 2^63.
+Wide Product(std::int64_t a, std::int64_t b) {
+  const bool negative = (a < 0) != (b < 0);
+  const std::uint64_t x = a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+  const std::uint64_t y = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+  const std::uint64_t x0 = x & 0xFFFFFFFFu, x1 = x >> 32, y0 = y & 0xFFFFFFFFu, y1 = y >> 32;
+  const std::uint64_t low = x0 * y0;
+  const std::uint64_t middle1 = x1 * y0, middle2 = x0 * y1;
+  const std::uint64_t middle = (low >> 32) + (middle1 & 0xFFFFFFFFu) + (middle2 & 0xFFFFFFFFu);
+  const std::uint64_t high = x1 * y1 + (middle1 >> 32) + (middle2 >> 32) + (middle >> 32);
+  const Wide magnitude{(middle << 32) | (low & 0xFFFFFFFFu), static_cast<std::int64_t>(high)};
+  return negative ? -magnitude : magnitude;
+}
+
+long double ToLongDouble(Wide v) {
+  return static_cast<long double>(v.high) * 18446744073709551616.0L +
+         static_cast<long double>(v.low);
+}
+
+// floor(a / b) for b > 0, kept within kFar: estimated in long double, then made exact by the
+// remainder.
+std::int64_t FloorDiv(Wide a, std::int64_t b) {
+  const long double estimate = std::floor(ToLongDouble(a) / static_cast<long double>(b));
+  const long double far = static_cast<long double>(kFar);
+  if (estimate >= far) return kFar;
+  if (estimate <= -far) return -kFar;
+  std::int64_t q = static_cast<std::int64_t>(estimate);
+  Wide remainder = a - Product(q, b);
+  while (remainder < kWideZero) {
+    --q;
+    remainder = remainder + WideOf(b);
+  }
+  while (!(remainder < WideOf(b))) {
+    ++q;
+    remainder = remainder - WideOf(b);
+  }
+  return q;
+}
+std::int64_t CeilDiv(Wide a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 // A row's pixels left to right, inclusive; empty when left > right.
 struct Run {
@@ -29,12 +84,13 @@ struct Run {
 constexpr Run kNoRun{1, 0};
 
 // The half-widest dx with (2dx)^2 S^2 <= N, for 0 <= dx <= limit.
-std::int64_t HalfWidth(WideUnsigned n, WideUnsigned s, std::int64_t limit) {
+std::int64_t HalfWidth(Wide n, std::int64_t s, std::int64_t limit) {
   const auto fits = [&](std::int64_t dx) {
-    const WideUnsigned w = static_cast<WideUnsigned>(2 * dx) * s;
-    return w * w <= n;
+    const std::int64_t w = 2 * dx * s;
+    return Product(w, w) <= n;
   };
-  const long double guess = std::sqrt(static_cast<long double>(n)) / (2.0L * static_cast<long double>(s));
+  const long double guess =
+      std::sqrt(ToLongDouble(n)) / (2.0L * static_cast<long double>(s));
   std::int64_t dx = std::clamp<std::int64_t>(static_cast<std::int64_t>(guess), 0, limit);
   while (dx > 0 && !fits(dx)) --dx;
   while (dx < limit && fits(dx + 1)) ++dx;
@@ -46,11 +102,11 @@ Run OvalRun(std::int64_t cx, std::int64_t cy, std::int64_t rx, std::int64_t ry, 
   const std::int64_t dy = y - cy;
   if (rx < 0 || ry < 0 || dy > ry || -dy > ry) return kNoRun;
   // (2dx)^2 S^2 + (2dy)^2 R^2 <= R^2 S^2, R = 2rx + 1, S = 2ry + 1: exact in 128 bits for radii
-  // up to the limit.
-  const WideUnsigned r = static_cast<WideUnsigned>(2 * rx + 1);
-  const WideUnsigned s = static_cast<WideUnsigned>(2 * ry + 1);
-  const WideUnsigned d = static_cast<WideUnsigned>(2 * (dy < 0 ? -dy : dy));
-  const WideUnsigned n = r * r * (s * s - d * d);
+  // up to the limit, where each square fits 63 bits.
+  const std::int64_t r = 2 * rx + 1;
+  const std::int64_t s = 2 * ry + 1;
+  const std::int64_t d = 2 * (dy < 0 ? -dy : dy);
+  const Wide n = Product(r * r, s * s - d * d);
   const std::int64_t dx = HalfWidth(n, s, rx);
   return Run{cx - dx, cx + dx};
 }
@@ -64,23 +120,23 @@ bool TakesItsLine(T dx, T dy) {
 
 // Row y of the triangle, inside positive: the pixels each edge keeps, met.
 Run TriangleRun(const std::int64_t (&c)[3][2], std::int64_t y) {
-  Wide low = -kFar, high = kFar;
+  std::int64_t low = -kFar, high = kFar;
   for (int i = 0; i < 3; ++i) {
     const std::int64_t ax = c[i][0], ay = c[i][1];
-    const Wide dx = Wide{c[(i + 1) % 3][0]} - ax, dy = Wide{c[(i + 1) % 3][1]} - ay;
+    const std::int64_t dx = c[(i + 1) % 3][0] - ax, dy = c[(i + 1) % 3][1] - ay;
     const bool line = TakesItsLine(dx, dy);
     // E(px) = dx (y - ay) - dy (px - ax) = k - dy px: the pixel is in while E > 0, or E == 0
     // on an edge that takes its line.
-    const Wide k = dx * (Wide{y} - ay) + dy * ax;
+    const Wide k = Product(dx, y - ay) + Product(dy, ax);
     if (dy == 0) {
-      if (!(k > 0 || (k == 0 && line))) return kNoRun;
+      if (!(k > kWideZero || (k == kWideZero && line))) return kNoRun;
     } else if (dy > 0) {
       high = std::min(high, line ? FloorDiv(k, dy) : CeilDiv(k, dy) - 1);
     } else {
       low = std::max(low, line ? CeilDiv(-k, -dy) : FloorDiv(-k, -dy) + 1);
     }
   }
-  return Run{ToInt64(low), ToInt64(high)};
+  return Run{low, high};
 }
 
 // Row y of the rectangle, the same way in doubles.
@@ -177,16 +233,25 @@ void UncutBounds(const Shape& shape, std::int64_t* top, std::int64_t* bottom,
   }
 }
 
-// Turns the corners of a convex shape round so that the inside of every edge is on its positive
-// side (reversing their order keeps the first corner); false for a shape of no area. W holds the
-// products of coordinate differences.
-template <typename W, typename T, int N>
+// The sign of twice the area of the corners' first three, as a convex shape's corners go round.
+int AreaSign(const std::int64_t (&c)[3][2]) {
+  const Wide area = Product(c[1][0] - c[0][0], c[2][1] - c[0][1]) -
+                    Product(c[1][1] - c[0][1], c[2][0] - c[0][0]);
+  return area == kWideZero ? 0 : area < kWideZero ? -1 : 1;
+}
+int AreaSign(const double (&c)[4][2]) {
+  const double area = (c[1][0] - c[0][0]) * (c[2][1] - c[0][1]) -
+                      (c[1][1] - c[0][1]) * (c[2][0] - c[0][0]);
+  return area == 0 ? 0 : area < 0 ? -1 : 1;
+}
+
+// Turns the corners round so that the inside of every edge is on its positive side (reversing
+// their order keeps the first corner); false for a shape of no area.
+template <typename T, int N>
 bool TurnInsidePositive(T (&c)[N][2]) {
-  const W area = (W{c[1][0]} - c[0][0]) * (W{c[2][1]} - c[0][1]) -
-                 (W{c[1][1]} - c[0][1]) * (W{c[2][0]} - c[0][0]);
-  if (area == 0) return false;
-  if (area < 0) std::swap(c[1], c[N - 1]);
-  return true;
+  const int sign = AreaSign(c);
+  if (sign < 0) std::swap(c[1], c[N - 1]);
+  return sign != 0;
 }
 
 }  // namespace
@@ -208,7 +273,7 @@ Shape TriangleShape(int x1, int y1, int x2, int y2, int x3, int y3) {
   shape.kind = ShapeKind::Triangle;
   const std::int64_t corners[3][2] = {{x1, y1}, {x2, y2}, {x3, y3}};
   std::copy(&corners[0][0], &corners[0][0] + 6, &shape.corners[0][0]);
-  shape.empty = !TurnInsidePositive<Wide>(shape.corners);
+  shape.empty = !TurnInsidePositive(shape.corners);
   return shape;
 }
 
@@ -224,7 +289,7 @@ Shape ThickLineShape(int x1, int y1, int x2, int y2, int thickness) {
   const double points[4][2] = {
       {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   std::copy(&points[0][0], &points[0][0] + 8, &shape.points[0][0]);
-  shape.empty = !TurnInsidePositive<double>(shape.points);
+  shape.empty = !TurnInsidePositive(shape.points);
   return shape;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs each Windows build into a prefix of its own and builds the README's program
-# (examples/hello) out of tree against the installed package: linked with the static library
-# (Pelto::pelto) and with the DLL (Pelto::pelto_dll). The win32 build takes part when it has been
-# built (./test.sh builds it first). Also checks that the README shows the program as it is.
+# (examples/hello) out of tree against the installed package alone, its toolchain file among it:
+# linked with the static library (Pelto::pelto) and with the DLL (Pelto::pelto_dll), the DLL where
+# none of the static library's picture and sound libraries can be found. The win32 build takes
+# part when it has been built (./test.sh builds it first). Also checks that the README shows the
+# program as it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 hello=$root/examples/hello
@@ -29,8 +31,11 @@ for preset in win64 win32; do
     source=$work/source-$preset-$target
     cp -r "$hello" "$source"
     sed -i "s/Pelto::pelto)/Pelto::$target)/" "$source/CMakeLists.txt"
-    cmake -S "$source" -B "$source/build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triplet.cmake" \
+    # The DLL's program is configured where the cross-built libraries are not to be found.
+    deps=()
+    [ "$target" = pelto_dll ] && deps=(env PELTO_DEPS="$work/no-dependencies")
+    "${deps[@]}" cmake -S "$source" -B "$source/build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Pelto/toolchain-$triplet.cmake" \
       -DPelto_DIR="$prefix/lib/cmake/Pelto" >/dev/null
     cmake --build "$source/build" >/dev/null
     imports=$("$triplet-objdump" -p "$source/build/hello.exe" | grep 'DLL Name' || true)

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,56 @@ TEST(ShapeSpansTest, ThickLinesCoverTheirRectangle) {
   EXPECT_EQ(FromSpans(ThickLineShape(3, 3, 9, 9, 0), area).find('#'), std::string::npos);
   EXPECT_EQ(FromSpans(ThickLineShape(3, 3, 3, 3, 5), area).find('#'), std::string::npos);
 }
+
+#ifdef __SIZEOF_INT128__
+// Corners and radii anywhere in the int range, against the rules worked out in the compiler's own
+// 128-bit integers (where it has them): the rasteriser's products pass 64 bits there.
+TEST(ShapeSpansTest, FarCornersAndHugeRadiiKeepTheRulesExactly) {
+  using W = __int128;
+  const PixelRect area{-3, -2, 29, 21};
+  std::uint64_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int>(seed >> 32);
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int c[3][2] = {{next(), next()}, {next() % 64, next()}, {next(), next() % 64}};
+    const auto inside = [&](W px, W py) {
+      const W area2 = W{c[1][0] - W{c[0][0]}} * (c[2][1] - W{c[0][1]}) -
+                      W{c[1][1] - W{c[0][1]}} * (c[2][0] - W{c[0][0]});
+      if (area2 == 0) return false;
+      const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+      const int* o = order[area2 > 0 ? 0 : 1];
+      for (int i = 0; i < 3; ++i) {
+        const int* a = c[o[i]];
+        const int* b = c[o[(i + 1) % 3]];
+        const W dx = W{b[0]} - a[0], dy = W{b[1]} - a[1];
+        const W e = dx * (py - a[1]) - dy * (px - a[0]);
+        if (e < 0 || (e == 0 && !(dy < 0 || (dy == 0 && dx > 0)))) return false;
+      }
+      return true;
+    };
+    const Shape triangle = TriangleShape(c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1]);
+    EXPECT_EQ(FromSpans(triangle, area), FromRule([&](std::int64_t x, std::int64_t y) {
+                return inside(x, y);
+              }, area))
+        << round;
+
+    const int cx = next() % 2 ? next() : next() % 40, cy = next() % 2 ? next() : next() % 30;
+    const int rx = std::abs(next()) >> (next() & 15), ry = std::abs(next()) >> (next() & 15);
+    const W limit = W{1} << 30;
+    const W rxl = std::min<W>(rx, limit), ryl = std::min<W>(ry, limit);
+    const W r = 2 * rxl + 1, s2 = 2 * ryl + 1;
+    const Shape oval = OvalShape(cx, cy, rx, ry, false);
+    EXPECT_EQ(FromSpans(oval, area), FromRule([&](std::int64_t x, std::int64_t y) {
+                const W dx = 2 * (W{x} - cx), dy = 2 * (W{y} - cy);
+                if (dx > r || -dx > r || dy > s2 || -dy > s2) return false;
+                return dx * dx * s2 * s2 + dy * dy * r * r <= r * r * s2 * s2;
+              }, area))
+        << round << ": " << cx << "," << cy << " r " << rx << "," << ry;
+  }
+}
+#endif
 
 // Sizes and corners at the ends of int: nothing overflows, the rows asked for are the area's,
 // and what is drawn is what the shape covers there.
