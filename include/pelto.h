@@ -287,8 +287,11 @@ PELTO_API int ClearDrawTarget(void);
 // Presents the back screen: the frame drawn becomes visible.
 // e.g. FlipScreen();
 PELTO_API int FlipScreen(void);
-// Draws a graph with its top-left corner at (x, y); transparent 1 leaves out the transparent
-// colour. -1 for a handle that names no graph.
+// Draws a graph with its top-left corner at (x, y). transparent 1 leaves out the transparent
+// colour and blends by the picture's own alpha (a PNG's or TGA's alpha channel, or its "_a"
+// file); with 0 the Direct3D side draws the picture opaque, while the 2D side (SetUse3DDrawing(0),
+// 8-bit screens) blends by its alpha either way. The other graph drawing calls take transparent
+// the same way. -1 for a handle that names no graph.
 // e.g. PutGraph(100, 80, player, 1);
 PELTO_API int PutGraph(int x, int y, int graph, int transparent);
 // Draws a graph scaled into the rectangle (x1, y1)-(x2, y2).
@@ -362,7 +365,8 @@ PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* form
 
 // A graph of a picture file (BMP, JPEG, PNG, TGA, DDS; "name_a.ext" beside it gives its alpha),
 // or of a movie, which plays into the graph once StartGraphMovie starts it. The graph's handle,
-// or -1. File names, here and in every call, are in the text encoding in force.
+// or -1. The picture's alpha goes with the graph (PutGraph says where it shows). File names,
+// here and in every call, are in the text encoding in force.
 // e.g. int player = LoadGraphFromFile("player.png");
 PELTO_API int LoadGraphFromFile(const char* fileName);
 // A graph of a picture in memory, with an optional alpha picture; allowTexture 1 lets the 3D

@@ -248,6 +248,37 @@ TEST_F(Direct3DTest, AnAlphaChannelPictureBlendsByItsAlphaAfterAnAdditiveDraw) {
   EXPECT_EQ(c.differing, 0) << c;
 }
 
+// Where a picture's own alpha shows, as the reference says: drawn with the transparent flag 1 on
+// both sides; with 0 the device draws the picture opaque, while the 2D side blends by it all the
+// same.
+TEST_F(Direct3DTest, APicturesOwnAlphaShowsWithTheTransparentFlagAndOnThe2DSideAlways) {
+  PngPicture png;
+  png.width = 8;
+  png.height = 8;
+  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int i = 0; i < 64; ++i)
+    for (const int v : {250, 250, 250, 0}) png.rows.push_back(v);  // white, fully transparent
+  const Bytes bytes = EncodePng(png);
+  const unsigned int background = MakeColorBody(0, 0, 200);
+  const unsigned int white = MakeColorBody(250, 250, 250);
+  for (int side = 0; side < 2; ++side)
+    for (int transparent = 0; transparent < 2; ++transparent) {
+      const int graph = CreateGraphFromBufferBody(bytes.data(), static_cast<int>(bytes.size()),
+                                                  nullptr, 0, side, 0);
+      ASSERT_NE(graph, -1);
+      graphs_.push_back(graph);
+      ASSERT_EQ(GetGraphData(graph)->texture, side);
+      ASSERT_EQ(PutBoxBody(0, 0, 32, 32, background, 1), 0);
+      ASSERT_EQ(PutGraphBody(4, 4, graph, transparent), 0);
+      FlushDrawing3D();
+      std::uint32_t pixel = 0;
+      ASSERT_TRUE(ReadSurfacePixel(g_display.back, 8, 8, &pixel));
+      const bool alphaShows = transparent == 1 || side == 0;
+      EXPECT_LE(ChannelDistance(pixel, alphaShows ? background : white), Tolerance())
+          << (side ? "device" : "2D side") << ", transparent " << transparent;
+    }
+}
+
 TEST_F(Direct3DTest, ScaledAndMirroredGraphsMatchTheSoftwareSide) {
   const Picture picture = RandomPicture(16, 12, false);
   const int flat = GraphOf(picture, 0);

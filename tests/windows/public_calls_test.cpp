@@ -96,6 +96,11 @@ std::vector<Call> RunningCalls() {
       {"PutTurnGraph", [] { return PutTurnGraph(0, 0, 0, 0, 1.0, 0.0, 0, 0); }},
       {"PutLine", [] { return PutLine(0, 0, 5, 5, 1); }},
       {"PutBox", [] { return PutBox(0, 0, 5, 5, 1, 1); }},
+      {"PutPixel", [] { return PutPixel(1, 1, 1); }},
+      {"PutCircle", [] { return PutCircle(5, 5, 3, 1, 1); }},
+      {"PutOval", [] { return PutOval(5, 5, 3, 2, 1, 0); }},
+      {"PutTriangle", [] { return PutTriangle(0, 0, 5, 0, 0, 5, 1, 1); }},
+      {"PutThickLine", [] { return PutThickLine(0, 0, 5, 5, 1, 2); }},
       {"PutString", [] { return PutString(0, 0, "a", 1, 0); }},
       {"PutFormatString", [] { return PutFormatString(0, 0, 1, "%d", 1); }},
       {"LoadGraphFromFile", [] { return LoadGraphFromFile("none.png"); }},
@@ -106,6 +111,9 @@ std::vector<Call> RunningCalls() {
       {"QueryGraphSize", [] { return QueryGraphSize(SCREEN_BACK, &ints[0], &ints[1]); }},
       {"CopyTargetToGraph", [] { return CopyTargetToGraph(0, 0, 1, 1, 0); }},
       {"IsGraphHandle", [] { return IsGraphHandle(0); }},
+      {"ReadPixel",
+       [] { return ReadPixel(SCREEN_BACK, 0, 0, &ints[0], &ints[1], &ints[2], nullptr); }},
+      {"SaveGraphToFile", [] { return SaveGraphToFile(SCREEN_BACK, "never.png"); }},
       {"DeleteGraph", [] { return DeleteGraph(0); }},
       {"CreateFontToHandle", [] { return CreateFontToHandle(nullptr, 16, 4, 0, -1, -1); }},
       {"DeleteFontHandle", [] { return DeleteFontHandle(0); }},
@@ -690,6 +698,15 @@ TEST_F(PublicCallTest, FilesNamedInAnyLanguageOpenUnderUtf8) {
                             OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
+
+  // A screenshot saved under such a name loads back as the screen it was.
+  ASSERT_EQ(SaveGraphToFile(SCREEN_BACK, name(u8"画面.png").c_str()), 0);
+  const int shot = LoadGraphFromFile(name(u8"画面.png").c_str());
+  ASSERT_NE(shot, -1);
+  int width = 0, height = 0;
+  EXPECT_EQ(QueryGraphSize(shot, &width, &height), 0);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
 }
 
 int CALLBACK NoteFontFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM seen) {
