@@ -126,6 +126,8 @@ extern "C" {
 #define PELTO_KEY_F3 0x3D
 #define PELTO_KEY_F4 0x3E
 #define PELTO_KEY_F5 0x3F
+#define PELTO_KEY_F11 0x57
+#define PELTO_KEY_F12 0x58
 #define PELTO_KEY_UP 0xC8
 #define PELTO_KEY_LEFT 0xCB
 #define PELTO_KEY_RIGHT 0xCD

@@ -2,13 +2,15 @@
 // step, panned to where the player stands), thirty sprites in each blend mode side by side with
 // their names (BLEND_XOR, which draws on 16-bit screens alone, and BLEND_SUB_HELPER, the 3D
 // side's own, left out), one sprite turned and scaled every frame, a movie in a corner, looping
-// music, the frames per second and two lines of text beyond ASCII. Escape ends it.
+// music, the frames per second, two lines of text beyond ASCII and a column of shapes. F12 saves
+// a screenshot as screenshot.png. Escape ends it.
 //
 // Its strings are UTF-8 (SetTextEncoding). It reads sheet.png, movie.avi, step.wav, theme.ogg
 // and ComicNeue-Regular.otf, the font of the panels' names, from the current folder, where the
 // build writes them; without a sound device it runs on silently, without the font file it draws
 // the names in the system's face. The face the names are drawn in is written to the log as
-// "panel names in FACE", each place the player takes as "player X Y".
+// "panel names in FACE", each place the player takes as "player X Y", each screenshot saved as
+// "saved screenshot.png".
 #include <math.h>
 #include <pelto.h>
 #include <stdio.h>
@@ -75,6 +77,15 @@ static void DrawPanel(int index, int sprite, int font) {
   SetBlendMode(BLEND_NONE, 255);
 }
 
+// A circle, a ring, a triangle, an oval's outline and a thick line down the right-hand side.
+static void DrawShapes(void) {
+  PutCircle(600, 90, 14, MakeColor(255, 200, 0), 1);
+  PutCircle(600, 128, 14, MakeColor(0, 220, 120), 0);
+  PutTriangle(584, 152, 616, 152, 600, 180, MakeColor(220, 60, 220), 1);
+  PutOval(600, 204, 26, 10, MakeColor(0, 200, 255), 0);
+  PutThickLine(574, 240, 626, 232, MakeColor(255, 255, 255), 4);
+}
+
 int main(void) {
   SetTextEncoding(TEXT_ENCODING_UTF8);
   ChangeWindowMode(1);
@@ -113,6 +124,7 @@ int main(void) {
   int playerY = 150;
   LogPlayer(playerX, playerY);
   Repeat arrows[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+  int screenshotKeyWasDown = 0;
   double angle = 0.0;
   int frameCount = 0;
   int fps = 0;
@@ -170,8 +182,15 @@ int main(void) {
     PutStringWithFont(120, 10, "Café, crème brûlée, Straße", MakeColor(255, 255, 255), nameFont,
                       0, 0);
     PutString(360, 10, "こんにちは、世界", MakeColor(255, 160, 200), 0);
-    PutStringWithFont(8, 440, "Arrow keys or a pad move the player. Escape ends.",
+    DrawShapes();
+    PutStringWithFont(8, 440, "Arrows or a pad move the player. F12 saves a screenshot. Escape ends.",
                       MakeColor(200, 200, 200), font, 0, 0);
+    // The frame just drawn, once for each press of F12.
+    const int screenshotKeyDown = CheckKeyDown(PELTO_KEY_F12);
+    if (screenshotKeyDown && !screenshotKeyWasDown &&
+        SaveGraphToFile(SCREEN_BACK, "screenshot.png") == 0)
+      WriteLogLine("saved screenshot.png");
+    screenshotKeyWasDown = screenshotKeyDown;
     FlipScreen();
   }
   EndSystem();

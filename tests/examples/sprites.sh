@@ -4,8 +4,8 @@
 # device hears over the music; the middle sprite of each blend-mode panel shows the colour its
 # mode's per-channel rule gives the sprite's colour over the panel's; the panels' names are in
 # Comic Neue, from the font file beside the program, and the Japanese line is drawn in glyphs of
-# its own, not the missing glyph over and over; Escape ends it with exit code 0 and an empty
-# memory dump last in its log.
+# its own, not the missing glyph over and over; F12 saves a screenshot that is the screen shown;
+# Escape ends it with exit code 0 and an empty memory dump last in its log.
 # Usage: sprites.sh BUILD_DIR
 build=$1
 source "$(dirname "$0")/../viewer/lib.sh"
@@ -89,6 +89,19 @@ for shift in $(seq 4 24); do
     fail "the Japanese line repeats itself every $shift pixels ($apart of $glyphs pixels differ)"
 done
 echo "text: the Japanese line drawn in $glyphs pixels of glyphs of its own"
+
+# F12 saves the frame drawn as screenshot.png: where the frame stands still between the frames (the
+# panels with their names, the column of shapes) it is what the screen shows.
+press_key F12
+wait_for_log "$folder" "saved screenshot.png"
+shot "$work/shown.png"
+check_pixel "$work/shown.png" 600 90 "255 200 0" 0 "the filled circle's middle"
+check_pixel "$work/shown.png" 600 128 "24 24 40" 0 "the ring's middle"
+for region in 640x144+0+278 72x182+566+70; do
+  apart=$(differing "$folder/screenshot.png" "$work/shown.png" "$region")
+  [ "$apart" = 0 ] || fail "the screenshot differs from the screen in $region: $apart pixels"
+done
+echo "F12: the screenshot saved is the screen shown"
 
 press_key Escape
 wait_for_exit sprites "$folder" 30
