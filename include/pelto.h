@@ -136,9 +136,10 @@ extern "C" {
 // ---- Start-up and shut-down ----
 
 // Starts the library: window, display, input, sound, network. 0, or -1 (the log says why).
-// A program of this library already running ends this process (exit code 0) before it touches
-// that program's log, unless SetSecondInstanceAllowed(1) was called. A start that failed may be
-// tried again, and so may a start after EndSystem.
+// A copy of this same program (the same executable file) already running ends this process
+// (exit code 0) before it touches that copy's log, unless SetSecondInstanceAllowed(1) was called;
+// other programs of the library do not count. A start that failed may be tried again, and so
+// may a start after EndSystem.
 // e.g. if (InitSystem() == -1) return 1;
 PELTO_API int InitSystem(void);
 // Ends the library and frees everything it holds. 0, or -1 when it was not running.
@@ -177,9 +178,9 @@ PELTO_API int SetUseVideoMemoryScreen(int flag);
 // The application log "AppLog.txt" on (1, the default) or off (0).
 // e.g. SetLogOutputFlag(0);
 PELTO_API int SetLogOutputFlag(int flag);
-// Lets this program start while another program of the library runs (1); by default (0)
-// InitSystem then ends this process. Each copy should run in a folder of its own, where its log
-// goes.
+// Lets this program start while another copy of it (the same executable file) runs (1); by
+// default (0) InitSystem then ends this process. Each copy should run in a folder of its own,
+// where its log goes.
 // e.g. SetSecondInstanceAllowed(1);
 PELTO_API int SetSecondInstanceAllowed(int flag);
 // The program goes on while its window is inactive (1); by default (0) ProcessMessage and the

@@ -87,14 +87,54 @@ void ResetWindowState() {
   g_log.midLine = 0;
 }
 
-// Whether a main window of the library's class belongs to another process; this process's own
-// (a second InitSystem without EndSystem) does not count.
+// The identity of an executable file: the volume and the file's index on it, so that two paths
+// to one file (a short name, another case, a link) are found the same.
+struct FileIdentity {
+  DWORD volume = 0, indexHigh = 0, indexLow = 0;
+};
+
+bool IdentityOfFile(const wchar_t* path, FileIdentity* identity) {
+  HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const BOOL read = GetFileInformationByHandle(file, &information);
+  CloseHandle(file);
+  if (!read) return false;
+  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+               information.nFileIndexLow};
+  return true;
+}
+
+// Whether the process runs this program's own executable file. Where the other process or its
+// file cannot be looked at, it counts as a copy of this program, as every Pelto program did.
+bool RunsThisProgram(DWORD process) {
+  wchar_t own[MAX_PATH * 4];
+  const DWORD ownLength = GetModuleFileNameW(nullptr, own, MAX_PATH * 4);
+  if (ownLength == 0 || ownLength >= MAX_PATH * 4) return true;
+  HANDLE other = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (other == nullptr) return true;
+  wchar_t theirs[MAX_PATH * 4];
+  DWORD theirLength = MAX_PATH * 4;
+  const BOOL named = QueryFullProcessImageNameW(other, 0, theirs, &theirLength);
+  CloseHandle(other);
+  if (!named) return true;
+  if (lstrcmpiW(own, theirs) == 0) return true;
+  FileIdentity ownFile, theirFile;
+  if (!IdentityOfFile(own, &ownFile) || !IdentityOfFile(theirs, &theirFile)) return false;
+  return ownFile.volume == theirFile.volume && ownFile.indexHigh == theirFile.indexHigh &&
+         ownFile.indexLow == theirFile.indexLow;
+}
+
+// Whether a main window of the library's class belongs to another copy of this program. This
+// process's own (a second InitSystem without EndSystem) does not count, nor does another Pelto
+// program.
 bool AnotherInstanceRuns() {
   HWND window = nullptr;
   while ((window = FindWindowExA(nullptr, window, kWindowClassName, nullptr)) != nullptr) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId()) return true;
+    if (process != GetCurrentProcessId() && RunsThisProgram(process)) return true;
   }
   return false;
 }

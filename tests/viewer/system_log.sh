@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up and shut-down as the application log tells them, through system_probe.exe (the log
 # on): the system report first, the set-up steps in their order, the memory dump last; a second
-# program started beside a running one leaves without touching its log; closing the window ends
-# the program without EndSystem; a second InitSystem fails and shuts down.
+# copy started beside a running one leaves without touching its log, another program starts;
+# closing the window ends the program without EndSystem; a second InitSystem fails and shuts
+# down.
 # Usage: system_log.sh BUILD_DIR
 build=$1
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +37,15 @@ grep -q "started=1" "$folder/second.out" && fail "the second probe started"
 cmp -s "$work/first.log" "$folder/AppLog.txt" ||
   fail "the second probe changed the first one's log: $(log_text "$folder" | head -n 3)"
 echo "second probe: exit code 0, the first one's log untouched"
+# Another program (the probe's file under another name) is not a second copy of this one: it
+# starts and ends beside the first.
+other=$(make_run_folder other)
+start other "$other" "$build/tests/other_probe.exe" quick
+wait_for_exit other "$other" 60
+grep -q "init=0" "$other/other.out" ||
+  fail "another program beside the probe did not start: $(cat "$other/other.out")"
+grep -q "end=0" "$other/other.out" || fail "another program beside the probe did not end"
+echo "another program: starts and ends beside the first"
 focus_client
 press_key Escape
 wait_for_exit probe "$folder" 30
