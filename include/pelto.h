@@ -62,6 +62,10 @@ extern "C" {
 #define SAMPLE_NEAREST 0
 #define SAMPLE_BILINEAR 1
 
+// Full-screen kinds (SetFullScreenKind).
+#define FULL_SCREEN_EXCLUSIVE 0  // the display changes to the screen's mode, the default
+#define FULL_SCREEN_DESKTOP 1    // a window over the desktop, the screen stretched into it
+
 // Text encodings (SetTextEncoding): the code pages' own numbers.
 #define TEXT_ENCODING_SHIFT_JIS 932  // Shift-JIS, the default
 #define TEXT_ENCODING_UTF8 65001     // UTF-8
@@ -148,9 +152,22 @@ PELTO_API int EndSystem(void);
 
 // ---- Settings ----
 
-// Window mode (1) or full screen (0, the default); while running, the display is rebuilt.
+// Window mode (1) or full screen (0, the default), of the kind SetFullScreenKind chose. While
+// running, a change between a window and FULL_SCREEN_DESKTOP is instant and keeps every graph,
+// font and sound; a change to or from FULL_SCREEN_EXCLUSIVE rebuilds the display and deletes
+// every graph and font. 0; -1 when the display has no mode to serve exclusive full screen: the
+// window then stays as it was (the log says so).
 // e.g. ChangeWindowMode(1);
 PELTO_API int ChangeWindowMode(int windowed);
+// What full screen is: FULL_SCREEN_EXCLUSIVE (the default) changes the display to the screen's
+// own mode, for the program alone; FULL_SCREEN_DESKTOP makes the window a borderless one over
+// the whole desktop at the desktop's own mode, the screen stretched into it with its aspect kept
+// and black bars on the short sides, the mouse read back in screen pixels. Pick the desktop kind
+// for a game that switches at any time (a key for full screen) or runs on any monitor; the
+// exclusive kind where the program needs the display's own mode. In full screen the new kind
+// takes the screen at once, as ChangeWindowMode does. -1 for another value.
+// e.g. SetFullScreenKind(FULL_SCREEN_DESKTOP);
+PELTO_API int SetFullScreenKind(int kind);
 // The window's title, in the text encoding in force (it is shown as written, in any language);
 // a null text is an empty title.
 // e.g. SetWindowTitleText("My game");

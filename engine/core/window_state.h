@@ -10,6 +10,7 @@ struct WindowState {
   HWND mainWindow;
   HINSTANCE module;  // GetModuleHandleA(NULL)
   int windowMode;    // 1 window mode, 0 full screen (the library's default)
+  int fullScreenKind;  // what full screen is: kFullScreenExclusive (the default) or kFullScreenDesktop
   int visibleStyle;  // the mode was changed before the window existed, or the window was fitted
   wchar_t title[256];  // as SetWindowTitleText's text read in the encoding then in force
   int initialised;     // from a successful InitSystem until EndSystem
@@ -36,6 +37,10 @@ struct WindowState {
   int displayChangeDone;  // WM_DISPLAYCHANGE arrived
   int restorePending;     // a full-screen program lost activation; its graphs must be restored
   RECT clientRect;        // the client area in screen coordinates
+  // In full screen of the desktop kind, the rectangle of the desktop the screen is stretched
+  // into and the screen size it holds, noted when the window takes its style.
+  RECT screenPlace;
+  int placedWidth, placedHeight;
   int messageCount;       // messages dispatched by the current ProcessMessage body
 
   // The mouse cursor: what the application asked for, and what is applied (1 shown).
@@ -53,6 +58,22 @@ struct WindowState {
 };
 
 extern WindowState g_window;
+
+// The two kinds of full screen: the display changed to the screen's own mode for the program
+// alone, or a borderless window over the whole desktop at the desktop's mode, the screen
+// stretched into it. The values are the public FULL_SCREEN_* names'.
+constexpr int kFullScreenExclusive = 0;
+constexpr int kFullScreenDesktop = 1;
+
+// Full screen of the desktop kind.
+inline bool DesktopFullScreen() {
+  return !g_window.windowMode && g_window.fullScreenKind == kFullScreenDesktop;
+}
+
+// The display runs in a window at the desktop's own mode: window mode, or full screen of the
+// desktop kind. Presents are then copies into the window, never flips, and no display mode is
+// set.
+inline bool DisplayInWindow() { return g_window.windowMode || DesktopFullScreen(); }
 
 // The window scale in force: a value not above 0 reads as 1.0.
 inline double WindowScaleOrOne() {

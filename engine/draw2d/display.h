@@ -78,9 +78,17 @@ int OpenDirectDraw();
 // Mode changes close together are spaced out; the time of this one is kept.
 void WaitBeforeModeChange();
 // The mode recorded, on a display that is up: the old object goes (dropDependents first, after
-// the opening log line), a new one comes at the mode's cooperative level and, in full screen, the
-// display mode falls back to the old mode (-1), then to 640 x 480 x 16 (-2). 0 when it was set.
+// the opening log line), a new one comes at the mode's cooperative level and, in exclusive full
+// screen, the display mode falls back to the old mode (-1), then to 640 x 480 x 16 (-2). 0 when
+// it was set; kNoDisplayModeServed, the old mode recorded and logged, when the exclusive level or
+// every mode was refused (the caller goes on in a window: GoOnInWindow).
+constexpr int kNoDisplayModeServed = -3;
 int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDependents);
+// Whether the display lists a mode that a change to exclusive full screen at `wanted` would
+// take: the mode itself, the old one or 640 x 480 x 16, the fall-backs of the rebuild.
+bool DisplayServesFullScreen(const ScreenMode& wanted, const ScreenMode& old);
+// The desktop's own mode and the normal cooperative level, after a rebuild that no mode served.
+int GoOnInWindow();
 // The first mode of the object OpenDirectDraw made, with the same fall-backs and results.
 int SetFirstScreenMode(const ScreenMode& old);
 // The screen of the mode just set: its pixel layout read, the window fitted in window mode, the

@@ -34,17 +34,43 @@ void FillUnsetMode() {
   if (g_display.screenBitDepth == 0) g_display.screenBitDepth = 16;
 }
 
-// The mode's cooperative level: normal in window mode, exclusive full screen otherwise, where
-// the answers of a window that already holds that level count as success too. A refusal ends
-// the program. Returns the flags set.
+DWORD CooperativeFlagsFor(int windowMode) {
+  return windowMode ? DDSCL_NORMAL : DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+}
+
+// The mode's cooperative level: normal in a window, exclusive full screen otherwise, where the
+// answers of a window that already holds that level count as success too.
+bool SetCooperativeLevelFor(IDirectDraw7* directDraw, HWND window, int windowMode) {
+  const HRESULT result = directDraw->SetCooperativeLevel(window, CooperativeFlagsFor(windowMode));
+  return SUCCEEDED(result) || (!windowMode && (result == DDERR_EXCLUSIVEMODEALREADYSET ||
+                                               result == DDERR_HWNDALREADYSET ||
+                                               result == DDERR_HWNDSUBCLASSED));
+}
+
+// The same where a refusal ends the program. Returns the flags set.
 DWORD SetCooperativeLevelOrStop(IDirectDraw7* directDraw, HWND window, int windowMode) {
-  const DWORD flags = windowMode ? DDSCL_NORMAL : DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
-  const HRESULT result = directDraw->SetCooperativeLevel(window, flags);
-  const bool set = SUCCEEDED(result) || (!windowMode && (result == DDERR_EXCLUSIVEMODEALREADYSET ||
-                                                         result == DDERR_HWNDALREADYSET ||
-                                                         result == DDERR_HWNDSUBCLASSED));
-  if (!set) FatalStop(kCooperativeLevelFailed);
-  return flags;
+  if (!SetCooperativeLevelFor(directDraw, window, windowMode)) FatalStop(kCooperativeLevelFailed);
+  return CooperativeFlagsFor(windowMode);
+}
+
+HRESULT WINAPI CountMode(DDSURFACEDESC2*, void* count) {
+  ++*static_cast<int*>(count);
+  return DDENUMRET_OK;
+}
+
+// Whether the display lists a mode of this size and depth (any refresh rate).
+bool DisplayListsMode(IDirectDraw7* directDraw, const ScreenMode& mode) {
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  desc.dwWidth = static_cast<DWORD>(mode.width);
+  desc.dwHeight = static_cast<DWORD>(mode.height);
+  desc.ddpfPixelFormat.dwSize = sizeof desc.ddpfPixelFormat;
+  desc.ddpfPixelFormat.dwFlags = DDPF_RGB;
+  desc.ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(mode.depth);
+  int count = 0;
+  if (FAILED(directDraw->EnumDisplayModes(0, &desc, &count, CountMode))) return false;
+  return count > 0;
 }
 
 int SetDisplayModeTrying(IDirectDraw7* directDraw, const ScreenMode& mode) {
@@ -57,7 +83,7 @@ int SetModeOfState(int desktopWidth, int desktopHeight) {
   int depth = 0;
   const int result = SetCooperativeAndDisplayMode(
       desktopWidth, desktopHeight, g_display.screenWidth, g_display.screenHeight,
-      g_display.screenBitDepth, &depth, &g_display.cooperativeFlags, g_window.windowMode,
+      g_display.screenBitDepth, &depth, &g_display.cooperativeFlags, DisplayInWindow(),
       &g_display.fullScreenModeSet, g_display.window);
   if (result == 0) g_display.screenBitDepth = depth;
   return result;
@@ -91,13 +117,22 @@ int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDepe
     FatalStop("DirectDrawClipperオブジェクトの作成時にエラーが発生しました");
 
   IDirectDraw7* directDraw = g_display.directDraw;
-  g_display.cooperativeFlags =
-      SetCooperativeLevelOrStop(directDraw, g_display.window, g_window.windowMode);
   g_display.fullScreenModeSet = 0;
-  if (g_window.windowMode) return 0;
+  if (DisplayInWindow()) {
+    g_display.cooperativeFlags = SetCooperativeLevelOrStop(directDraw, g_display.window, 1);
+    return 0;
+  }
 
-  int result = 0;
+  // Exclusive full screen. The program is running: a display that takes no mode ends nothing,
+  // the caller goes on in a window instead.
   WriteLog("画面解像度を変更します... ");
+  if (!SetCooperativeLevelFor(directDraw, g_display.window, 0)) {
+    RecordScreenMode(old);
+    WriteLog("画面モードの変更に失敗しました\n");
+    return kNoDisplayModeServed;
+  }
+  g_display.cooperativeFlags = CooperativeFlagsFor(0);
+  int result = 0;
   ScreenMode mode = CurrentScreenMode();
   if (SetDisplayModeTrying(directDraw, mode) == -1) {
     mode.rate = 0;
@@ -109,8 +144,11 @@ int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDepe
         mode = {640, 480, 16, 0};
         RecordScreenMode(mode);
         result = -2;
-        if (SetDisplayModeTrying(directDraw, mode) == -1)
-          FatalStop("予期せぬ画面モード変更不能現象が起きました2\n");
+        if (SetDisplayModeTrying(directDraw, mode) == -1) {
+          RecordScreenMode(old);
+          WriteLog("予期せぬ画面モード変更不能現象が起きました2\n");
+          return kNoDisplayModeServed;
+        }
       }
     }
   }
@@ -119,8 +157,25 @@ int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDepe
   return result;
 }
 
+bool DisplayServesFullScreen(const ScreenMode& wanted, const ScreenMode& old) {
+  if (!g_display.directDraw) return false;
+  // The modes a rebuild tries, in its order; the refresh rate does not matter for the list.
+  const ScreenMode tried[] = {wanted, old, {640, 480, 16, 0}};
+  for (const ScreenMode& mode : tried)
+    if (mode.depth != 24 && DisplayListsMode(g_display.directDraw, mode)) return true;
+  return false;
+}
+
+int GoOnInWindow() {
+  g_display.fullScreenModeSet = 0;
+  if (!g_display.directDraw) return -1;
+  g_display.directDraw->RestoreDisplayMode();
+  g_display.cooperativeFlags = SetCooperativeLevelOrStop(g_display.directDraw, g_display.window, 1);
+  return 0;
+}
+
 int SetFirstScreenMode(const ScreenMode& old) {
-  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
+  if (!DisplayInWindow()) g_systemHooks.applyWindowStyle();
   int desktopWidth = 0;
   int desktopHeight = 0;
   ReadDesktopSize(&desktopWidth, &desktopHeight);
@@ -130,13 +185,13 @@ int SetFirstScreenMode(const ScreenMode& old) {
 
   int result = -1;
   RecordScreenMode(old);
-  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
+  if (!DisplayInWindow()) g_systemHooks.applyWindowStyle();
   const bool sameAsOld = requested.width == old.width && requested.height == old.height &&
                          requested.depth == old.depth && old.rate == 0;
   if (!sameAsOld && SetModeOfState(desktopWidth, desktopHeight) == 0) return result;
   result = -2;
   RecordScreenMode({640, 480, 16, 0});
-  if (!g_window.windowMode) g_systemHooks.applyWindowStyle();
+  if (!DisplayInWindow()) g_systemHooks.applyWindowStyle();
   if (SetModeOfState(desktopWidth, desktopHeight) == -1)
     FatalStop("予期せぬ画面モード変更不能現象が起きました\n");
   return result;
@@ -206,7 +261,7 @@ void WaitBeforeModeChange() {
 
 int CreateScreenForMode() {
   ReadScreenColorFormat();
-  if (g_window.windowMode) g_systemHooks.applyWindowStyle();
+  if (DisplayInWindow()) g_systemHooks.applyWindowStyle();
   CreateScreenSurfaces();
   return 0;
 }
@@ -227,7 +282,8 @@ int SetCooperativeAndDisplayMode(int desktopWidth, int desktopHeight, int width,
   IDirectDraw7* directDraw = g_display.directDraw;
   if (windowMode) {
     WriteLog("ウインドウモードにします\n");
-    if (desktopWidth < width || desktopHeight < height)
+    // Full screen of the desktop kind stretches any screen into the desktop.
+    if (!DesktopFullScreen() && (desktopWidth < width || desktopHeight < height))
       FatalStop("デスクトップ画面のサイズが足りません、ソフトを終了します");
     if (*fullScreenModeSet) {
       WriteLog("フルスクリーンモードから抜けます\n");
@@ -323,7 +379,7 @@ int RecreateDirectDrawObject(DirectDrawDependents recreateDependents) {
   SetCooperativeAndDisplayMode(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                g_display.screenWidth, g_display.screenHeight,
                                g_display.screenBitDepth, &depth, &g_display.cooperativeFlags,
-                               g_window.windowMode, &g_display.fullScreenModeSet, g_display.window);
+                               DisplayInWindow(), &g_display.fullScreenModeSet, g_display.window);
   recreateDependents();
   if (CreateClipper() == -1) FatalStop("クリッパーオブジェクトの作成失敗しました");
   return 0;

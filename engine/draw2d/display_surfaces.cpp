@@ -142,7 +142,7 @@ int CreateScreenSurfaces() {
   if (!g_display.directDraw || g_display.primary) return -1;
   WriteLog("出力画面用の DirectDrawSurface を作成します\n");
   LogIndent();
-  if (g_window.windowMode || g_display.systemMemoryScreen)
+  if (DisplayInWindow() || g_display.systemMemoryScreen)
     CreateWindowSurfaces();
   else
     CreateFlippingChain();
@@ -206,7 +206,7 @@ int SetupPalette() {
           g_display.directDraw->CreatePalette(DDPCAPS_8BIT, entries, &g_display.palette, nullptr)))
     FatalStop("パレットの作成に失敗しました");
   g_display.primary->SetPalette(g_display.palette);
-  if (g_window.windowMode) {
+  if (DisplayInWindow()) {
     if (g_display.back) g_display.back->SetPalette(g_display.palette);
   } else {
     g_display.primary->EnumAttachedSurfaces(nullptr, SetPaletteOnAttached);

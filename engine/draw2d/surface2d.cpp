@@ -158,9 +158,9 @@ int MakeDerivedSurface2D(GraphData* graph, int x, int y, int width, int height,
 
 namespace {
 
-// In window mode, and while a menu is attached, presents are copies that the clipper keeps
-// inside the window.
-bool PresentsThroughClipper() { return g_window.windowMode || MainWindowHasMenu(); }
+// In a window (window mode and full screen of the desktop kind), and while a menu is attached,
+// presents are copies that the clipper keeps inside the window.
+bool PresentsThroughClipper() { return DisplayInWindow() || MainWindowHasMenu(); }
 
 IDirectDrawSurface7* GraphTargetSurface(int target) {
   const GraphData* graph = GetGraphData(target);

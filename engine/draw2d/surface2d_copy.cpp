@@ -57,7 +57,7 @@ int CopyScreenToGraph2D(int x1, int y1, int x2, int y2, const GraphData* graph, 
   int sourceHeight = 0;
   int ox = 0;
   int oy = 0;
-  if (!wholeScreen && g_window.windowMode && g_drawState.drawTarget == SCREEN_FRONT) {
+  if (!wholeScreen && DisplayInWindow() && g_drawState.drawTarget == SCREEN_FRONT) {
     sourceWidth = GetSystemMetrics(SM_CXSCREEN);
     sourceHeight = GetSystemMetrics(SM_CYSCREEN);
   } else {

@@ -88,7 +88,7 @@ struct PieceCopy {
 int BeginReadBack(int x1, int y1, int x2, int y2, int graph, int flag, ReadBack* r) {
   *r = ReadBack{x1, y1, x2, y2, GetGraphData(graph), g_drawState.targetSurface, 0, 0, 0, 0, false};
   if (!r->graph || !r->graph->texture || !r->source) return -1;
-  r->desktop = flag == 0 && g_window.windowMode && g_drawState.drawTarget == SCREEN_FRONT;
+  r->desktop = flag == 0 && DisplayInWindow() && g_drawState.drawTarget == SCREEN_FRONT;
   if (r->desktop) {
     r->sourceWidth = GetSystemMetrics(SM_CXSCREEN);
     r->sourceHeight = GetSystemMetrics(SM_CYSCREEN);

@@ -11,9 +11,11 @@
 
 namespace {
 
-// On the front screen in window mode drawing positions are offset to the window's client area.
+// On the front screen in window mode drawing positions are offset to the window's client area;
+// in full screen of the desktop kind to where the screen is placed on the desktop.
 RECT WindowClipFor(int target) {
-  if (target != SCREEN_FRONT || !g_window.windowMode) return RECT{0, 0, 0, 0};
+  if (target != SCREEN_FRONT || !DisplayInWindow()) return RECT{0, 0, 0, 0};
+  if (DesktopFullScreen()) return g_window.screenPlace;
   return MainWindowClientRect();
 }
 

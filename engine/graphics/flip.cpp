@@ -56,12 +56,31 @@ int PollBlank(bool inBlank) {
   }
 }
 
+// In full screen of the desktop kind, the bars of the desktop beside the stretched screen are
+// black: the window has no background of its own.
+void FillBesideScreen() {
+  const RECT& place = g_window.screenPlace;
+  const RECT& all = g_window.clientRect;
+  const RECT bars[] = {{all.left, all.top, all.right, place.top},
+                       {all.left, place.bottom, all.right, all.bottom},
+                       {all.left, place.top, place.left, place.bottom},
+                       {place.right, place.top, all.right, place.bottom}};
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 0;
+  for (const RECT& bar : bars) {
+    if (bar.left >= bar.right || bar.top >= bar.bottom) continue;
+    RECT rect = bar;
+    g_display.primary->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+  }
+}
+
 }  // namespace
 
 int FlipScreenBody() {
   if (!g_display.directDraw) return -1;
   g_systemHooks.waitWhileInactive();
-  if (g_display.systemMemoryScreen || g_window.windowMode || MainWindowHasMenu())
+  if (g_display.systemMemoryScreen || DisplayInWindow() || MainWindowHasMenu())
     return PresentScreen();
   DrawOnScreenLogStep();
   if (g_drawState.drawTarget == SCREEN_FRONT && g_display.waitVerticalBlank) {
@@ -94,6 +113,10 @@ int PresentScreen() {
     const PixelRect r =
         PresentRectangle(client.left, client.top, width, height, g_window.windowScale);
     RECT dest{r.left, r.top, r.right, r.bottom};
+    g_display.primary->Blt(&dest, g_display.back, &source, DDBLT_WAIT, nullptr);
+  } else if (DesktopFullScreen()) {
+    FillBesideScreen();
+    RECT dest = g_window.screenPlace;
     g_display.primary->Blt(&dest, g_display.back, &source, DDBLT_WAIT, nullptr);
   } else if (MainWindowHasMenu()) {
     g_display.primary->Blt(nullptr, g_display.back, nullptr, DDBLT_WAIT, nullptr);
@@ -148,11 +171,10 @@ int ClearTarget() {
     int width = 0;
     int height = 0;
     QueryScreenSize(&width, &height);
+    // On the front screen in a window the screen lies where drawing is offset to.
+    const RECT& clip = g_drawState.windowClip;
     RECT rect{0, 0, width, height};
-    if (target == SCREEN_FRONT && g_window.windowMode) {
-      const RECT client = MainWindowClientRect();
-      rect = RECT{client.left, client.top, client.left + width, client.top + height};
-    }
+    if (target == SCREEN_FRONT) OffsetRect(&rect, clip.left, clip.top);
     surface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     if (g_graphSystem.drawing3D) ClearTarget3D();
     return 0;

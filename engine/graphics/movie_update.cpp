@@ -96,7 +96,7 @@ int ShowMovieOverlay(double scale, int x, int y, MovieData* movie, int show) {
   if (g_window.mainWindow) ClientToScreen(g_window.mainWindow, &origin);
   int screenWidth = 0;
   int screenHeight = 0;
-  if (g_window.windowMode) {
+  if (DisplayInWindow()) {
     screenWidth = GetSystemMetrics(SM_CXSCREEN);
     screenHeight = GetSystemMetrics(SM_CYSCREEN);
   } else {

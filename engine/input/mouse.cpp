@@ -1,6 +1,7 @@
 // The mouse: position, buttons and the cursor's visibility.
 #include <windows.h>
 
+#include "core/screen_fit.h"
 #include "core/window_state.h"
 #include "input/input.h"
 #include "input/input_state.h"
@@ -25,6 +26,11 @@ int GetMousePosBody(int* x, int* y) {
     // Conversion to int cuts toward zero, also above and left of the client area.
     mouseX = static_cast<int>((cursor.x - g_window.clientRect.left) / scale);
     mouseY = static_cast<int>((cursor.y - g_window.clientRect.top) / scale);
+  } else if (DesktopFullScreen()) {
+    // The screen pixel stretched over the cursor's; the bars lie outside the screen.
+    const RECT& place = g_window.screenPlace;
+    mouseX = ScreenPixelAt(cursor.x, place.left, place.right - place.left, g_window.placedWidth);
+    mouseY = ScreenPixelAt(cursor.y, place.top, place.bottom - place.top, g_window.placedHeight);
   }
   if (x) *x = mouseX;
   if (y) *y = mouseY;

@@ -132,6 +132,7 @@ int EndSystem() {
 
 // Settings.
 int ChangeWindowMode(int windowed) { return Locked<ChangeWindowModeBody>(windowed); }
+int SetFullScreenKind(int kind) { return Locked<SetFullScreenKindBody>(kind); }
 int SetWindowTitleText(const char* text) { return Locked<SetWindowTitleTextBody>(text); }
 int SetScreenMode(int width, int height, int bitDepth) {
   return Locked<SetScreenModeBody>(width, height, bitDepth);

@@ -80,6 +80,13 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
   if (g_display.ready) {
     transparentColor = g_drawState.transparentColor;
     result = RebuildDirectDrawObject(old, DeleteAllSurface2D);
+    // A running program is never ended by a mode the display refuses: it goes on in a window.
+    if (result == kNoDisplayModeServed) {
+      WriteLog("ウインドウモードで続行します\n");
+      g_window.windowMode = 1;
+      GoOnInWindow();
+      result = -1;
+    }
   } else {
     result = SetFirstScreenMode(old);
   }
@@ -126,6 +133,15 @@ int SetUseVideoMemoryScreenBody(int flag) {
 
 int SetScreenModeBody(int width, int height, int bitDepth) {
   if (width <= 0 || height <= 0 || (bitDepth != 8 && bitDepth != 16 && bitDepth != 32)) return -1;
+  // In exclusive full screen a mode that neither the display nor a fall-back of the rebuild
+  // serves is refused before anything is taken down.
+  const ScreenMode wanted{width, height, bitDepth, g_display.refreshRate};
+  if (g_display.ready && !DisplayInWindow() &&
+      !DisplayServesFullScreen(wanted, CurrentScreenMode())) {
+    WriteLogFormat("ディスプレイは %d x %d %d bit の画面モードに対応していません", width, height,
+                   bitDepth);
+    return WriteLog("画面モードの変更に失敗しました\n");
+  }
   return ApplyScreenMode(width, height, bitDepth, 0, -1);
 }
 

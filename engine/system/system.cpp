@@ -57,6 +57,7 @@ int InitCom() {
 // has learnt of the machine so far.
 void ResetWindowState() {
   const int windowMode = g_window.windowMode;
+  const int fullScreenKind = g_window.fullScreenKind;
   const int visibleStyle = g_window.visibleStyle;
   const double windowScale = g_window.windowScale;
   const int noVerticalBlankWait = g_window.noVerticalBlankWait;
@@ -73,6 +74,7 @@ void ResetWindowState() {
   new (&g_window) WindowState{};
 
   g_window.windowMode = windowMode;
+  g_window.fullScreenKind = fullScreenKind;
   g_window.visibleStyle = visibleStyle;
   g_window.windowScale = windowScale;
   g_window.noVerticalBlankWait = noVerticalBlankWait;
@@ -247,7 +249,7 @@ int InitSystemBody() {
   ResetLogFile();
 
   g_window.desktopDepth = ScreenDeviceDepth();
-  if ((g_window.windowMode && g_window.desktopDepth == 24) || QueryScreenBitDepth() == 24)
+  if ((DisplayInWindow() && g_window.desktopDepth == 24) || QueryScreenBitDepth() == 24)
     return WriteLog("Peltoは２４ビットカラーモードに対応していません\n");
 
   LARGE_INTEGER frequency{};

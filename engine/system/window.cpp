@@ -6,10 +6,14 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/screen_fit.h"
 #include "core/wide_text.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "draw2d/draw_state.h"
+#include "graphics/draw_target.h"
 #include "input/input.h"
+#include "pelto.h"
 #include "system/message_pump.h"
 #include "system/screen_mode.h"
 
@@ -38,18 +42,90 @@ DWORD ExStyleForMode() { return g_window.windowMode ? kWindowModeExStyle : kFull
 // SetWindowLongA leaves the bit as it was.
 HWND BandForMode() { return g_window.windowMode ? HWND_NOTOPMOST : HWND_TOPMOST; }
 
+// The whole desktop, which full screen of the desktop kind covers.
+RECT DesktopRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
 // The window's outer rectangle for the current mode: in window mode the scaled client area grown
-// by the frame and centred on the desktop by the unscaled screen size.
+// by the frame and centred on the desktop by the unscaled screen size; in full screen the
+// screen's mode, or the desktop for the desktop kind.
 RECT WindowRectForMode() {
   int width = 0;
   int height = 0;
   QueryScreenSize(&width, &height);
+  if (DesktopFullScreen()) return DesktopRect();
   if (!g_window.windowMode) return RECT{0, 0, width, height};
   const double scale = WindowScaleOrOne();
   RECT rect{0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale)};
   AdjustWindowRectEx(&rect, kWindowModeStyle, TRUE, kWindowModeExStyle);
   OffsetRect(&rect, (g_window.desktopWidth - width) / 2, (g_window.desktopHeight - height) / 2);
   return rect;
+}
+
+// Where the screen is stretched into the client area, which covers the desktop.
+void NoteScreenPlace() {
+  int width = 0;
+  int height = 0;
+  QueryScreenSize(&width, &height);
+  const RECT& client = g_window.clientRect;
+  const FitRect place = FitScreenInto(client.left, client.top, client.right - client.left,
+                                      client.bottom - client.top, width, height);
+  g_window.screenPlace = RECT{place.left, place.top, place.right, place.bottom};
+  g_window.placedWidth = width;
+  g_window.placedHeight = height;
+}
+
+// Window mode and the full-screen kind become these. Between a window and full screen of the
+// desktop kind only the window changes: the display with every graph and font stays, and
+// nothing is waited for. To or from exclusive full screen the display is rebuilt at the current
+// mode, deleting every graph and font; when no display mode could serve exclusive full screen
+// nothing changes and the result is -1.
+int ChangeArrangement(int windowed, int kind) {
+  const bool wasExclusive = !DisplayInWindow();
+  const int oldWindowed = g_window.windowMode;
+  const int oldKind = g_window.fullScreenKind;
+  g_window.windowMode = windowed;
+  g_window.fullScreenKind = kind;
+  const bool exclusive = !DisplayInWindow();
+  // Before the window exists the mode is only noted; the window is made in it later.
+  if (g_window.mainWindow == nullptr) {
+    g_window.visibleStyle = 1;
+    return 0;
+  }
+  if (exclusive && g_display.ready &&
+      !DisplayServesFullScreen(CurrentScreenMode(), CurrentScreenMode())) {
+    g_window.windowMode = oldWindowed;
+    g_window.fullScreenKind = oldKind;
+    const ScreenMode mode = CurrentScreenMode();
+    WriteLogFormat("ディスプレイは %d x %d %d bit の画面モードに対応していません", mode.width,
+                   mode.height, QueryScreenBitDepth());
+    return WriteLog("画面モードの変更に失敗しました\n");
+  }
+  g_window.visibleStyle = 1;
+  if (windowed != oldWindowed)
+    WriteLog(windowed ? "ウインドウモードフラグが立てられました\n"
+                      : "ウインドウモードフラグが倒されました\n");
+
+  if (!wasExclusive && !exclusive) {
+    ApplyWindowStyle();
+    // Drawing on the front screen follows the screen to its new place; the window shows the
+    // last frame there as soon as it is painted.
+    if (g_drawState.drawTarget == SCREEN_FRONT) SetDrawTargetBody(SCREEN_FRONT);
+    InvalidateRect(g_window.mainWindow, nullptr, FALSE);
+    return 0;
+  }
+
+  g_window.changingMode = 1;
+  g_window.displayChangeDone = 0;
+  ApplyWindowStyle();
+  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);  // the current mode, rebuilt
+  // The display's change notice ends the wait; a change that left the desktop's mode as it was
+  // sends none, so the wait is bounded.
+  const unsigned int start = GetTimeMs();
+  while (ProcessMessageBody() == 0 && !g_window.displayChangeDone &&
+         GetTimeMs() - start < kDisplayChangeWaitMs) {
+  }
+  g_window.changingMode = 0;
+  return result;
 }
 
 }  // namespace
@@ -107,8 +183,11 @@ int ApplyWindowStyle() {
     }
     SetMouseCursorVisibleBody(1);
   } else {
-    g_window.clientRect = RECT{0, 0, width, height};
-    SetWindowPos(window, BandForMode(), 0, 0, width, height, SWP_NOREDRAW);
+    g_window.clientRect = WindowRectForMode();
+    const RECT& area = g_window.clientRect;
+    SetWindowPos(window, BandForMode(), area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOREDRAW);
+    NoteScreenPlace();
     SetMouseCursorVisibleBody(0);
   }
   WriteLog("完了\n");
@@ -124,6 +203,8 @@ int FitWindow() {
   int height = 0;
   QueryScreenSize(&width, &height);
   g_window.windowScale = WindowScaleOrOne();
+  // A full-screen window has the size of its mode or of the desktop, never the scale's.
+  if (!g_window.windowMode) return 0;
   const double scale = g_window.windowScale;
   const int clientWidth = static_cast<int>(width * scale);
   const int clientHeight = static_cast<int>(height * scale);
@@ -162,25 +243,18 @@ int ChangeWindowModeBody(int windowed) {
   WriteLog("ChangeWindowMode実行 \n");
   windowed = windowed ? 1 : 0;
   if (windowed == g_window.windowMode) return 0;
-  g_window.visibleStyle = 1;
-  g_window.windowMode = windowed;
-  WriteLog(windowed ? "ウインドウモードフラグが立てられました\n"
-                    : "ウインドウモードフラグが倒されました\n");
-  // Before the window exists the mode is only noted; the window is made in it later.
-  if (g_window.mainWindow == nullptr) return 0;
+  return ChangeArrangement(windowed, g_window.fullScreenKind);
+}
 
-  g_window.changingMode = 1;
-  g_window.displayChangeDone = 0;
-  ApplyWindowStyle();
-  const int result = ApplyScreenMode(-1, -1, -1, 1, -1);  // the current mode, rebuilt
-  // The display's change notice ends the wait; a change that left the desktop's mode as it was
-  // sends none, so the wait is bounded.
-  const unsigned int start = GetTimeMs();
-  while (ProcessMessageBody() == 0 && !g_window.displayChangeDone &&
-         GetTimeMs() - start < kDisplayChangeWaitMs) {
+int SetFullScreenKindBody(int kind) {
+  if (kind != kFullScreenExclusive && kind != kFullScreenDesktop) return -1;
+  if (kind == g_window.fullScreenKind) return 0;
+  // In window mode the kind waits for the next change to full screen.
+  if (g_window.windowMode) {
+    g_window.fullScreenKind = kind;
+    return 0;
   }
-  g_window.changingMode = 0;
-  return result;
+  return ChangeArrangement(0, kind);
 }
 
 int SetWindowTitleTextBody(const char* text) {

@@ -27,6 +27,9 @@ void NoteClientRect();
 
 // The bodies of the public ChangeWindowMode and SetWindowTitleText.
 int ChangeWindowModeBody(int windowed);
+// The body of the public SetFullScreenKind: -1 for a kind that is not kFullScreenExclusive or
+// kFullScreenDesktop; in full screen the new kind takes the screen at once.
+int SetFullScreenKindBody(int kind);
 int SetWindowTitleTextBody(const char* text);
 // The body of the public SetWindowScale: -1 for a scale not above 0 (NaN among them); a window
 // in window mode takes the new size at once.

@@ -57,6 +57,8 @@ void OnActivate(bool active) {
 }
 
 void OnDisplayChange(int depth, int width, int height) {
+  // Full screen of the desktop kind covers the desktop at whatever size it now has.
+  if (DesktopFullScreen()) ApplyWindowStyle();
   int currentWidth = 0;
   int currentHeight = 0;
   QueryScreenSize(&currentWidth, &currentHeight);
@@ -138,7 +140,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       KeepCursorHidden();
       break;
     case WM_DISPLAYCHANGE:
-      if (g_window.windowMode && !g_window.changingMode)
+      if (DisplayInWindow() && !g_window.changingMode)
         OnDisplayChange(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));
       g_window.displayChangeDone = 1;
       break;
