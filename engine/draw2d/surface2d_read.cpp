@@ -20,20 +20,15 @@ int ReadGraphRect2D(const GraphData* graph, const PixelRect& rect, GraphImage* o
   ColorFormatGrey8(&grey);
   const int x = piece->sourceX + rect.left;
   const int y = piece->sourceY + rect.top;
-  PixelTransferRequest request{};
-  request.destPixels = out->pixels;
-  request.destPitch = out->pitch;
-  request.destFormat = &out->format;
-  request.srcPixels = pixels;
-  request.srcPitch = pitch;
-  request.srcFormat = data->pixelFormat;
+  PixelTransferRequest request =
+      TransferIntoImage(out, 0, 0, pixels, pitch, data->pixelFormat,
+                        PixelRect{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top});
   // The alpha plane's bytes become the alpha of the pixels read.
   if (data->alphaBlock) {
     request.alphaPixels = data->alphaBlock;
     request.alphaPitch = data->alphaPitch;
     request.alphaFormat = &grey;
   }
-  request.srcRect = PixelRect{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
   const int result = PixelTransfer(&request);
   UnlockSurfaceData(handle);
   return result;

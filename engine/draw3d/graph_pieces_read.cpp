@@ -22,18 +22,11 @@ int ReadGraphPieces(const GraphData* graph, const PixelRect& rect, GraphImage* o
     void* pixels = nullptr;
     const int handle = piece->textureHandle;
     if (LockSurfaceData(handle, &pitch, &pixels, 0, nullptr) == -1) return -1;
-    PixelTransferRequest request{};
-    request.destPixels = out->pixels;
-    request.destPitch = out->pitch;
-    request.destFormat = &out->format;
-    request.srcPixels = pixels;
-    request.srcPitch = pitch;
-    request.srcFormat = texture->pixelFormat;
     const int x = piece->texX + left - piece->destX;
     const int y = piece->texY + top - piece->destY;
-    request.srcRect = PixelRect{x, y, x + right - left, y + bottom - top};
-    request.destX = left - rect.left;
-    request.destY = top - rect.top;
+    PixelTransferRequest request = TransferIntoImage(
+        out, left - rect.left, top - rect.top, pixels, pitch, texture->pixelFormat,
+        PixelRect{x, y, x + right - left, y + bottom - top});
     const int result = PixelTransfer(&request);
     UnlockSurfaceData(handle);
     if (result == -1) return -1;

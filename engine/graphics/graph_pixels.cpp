@@ -46,16 +46,9 @@ int ReadScreenRect(int screen, const PixelRect& rect, GraphImage* out) {
   const int bottom = std::min<int>(origin.y + rect.bottom, static_cast<int>(desc.dwHeight));
   int result = 0;
   if (left < right && top < bottom) {
-    PixelTransferRequest request{};
-    request.destPixels = out->pixels;
-    request.destPitch = out->pitch;
-    request.destFormat = &out->format;
-    request.srcPixels = desc.lpSurface;
-    request.srcPitch = static_cast<int>(desc.lPitch);
-    request.srcFormat = &g_screenColorFormat;
-    request.srcRect = PixelRect{left, top, right, bottom};
-    request.destX = left - origin.x - rect.left;
-    request.destY = top - origin.y - rect.top;
+    PixelTransferRequest request = TransferIntoImage(
+        out, left - origin.x - rect.left, top - origin.y - rect.top, desc.lpSurface,
+        static_cast<int>(desc.lPitch), &g_screenColorFormat, PixelRect{left, top, right, bottom});
     result = PixelTransfer(&request);
   }
   surface->Unlock(nullptr);
@@ -71,8 +64,8 @@ int ReadRect(int graph, const PixelRect& rect, GraphImage* out) {
   out->pixels = PELTO_ALLOC_ZEROED(static_cast<std::size_t>(out->pitch) * out->height);
   if (!out->pixels) return WriteLog("画像の読み取り用メモリの確保に失敗しました\n");
   const GraphData* record = IsScreen(graph) ? nullptr : GetGraphData(graph);
-  const int result = record ? record->storage->readRect(record, rect, out)
-                            : ReadScreenRect(graph, rect, out);
+  const int result =
+      record ? record->storage->readRect(record, rect, out) : ReadScreenRect(graph, rect, out);
   // A graph without alpha is opaque, whatever alpha bits its texture keeps for the alpha test.
   const bool alpha = record && record->alphaChannel;
   if (result == 0 && !alpha) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "image/graph_image.h"
 #include "image/pixel_loops.h"
 
 namespace {
@@ -231,4 +232,20 @@ const PixelFastPath* FindPixelFastPath(const ColorFormat* src, const ColorFormat
     if (path.src == s && path.dest == d) return &path;
   }
   return nullptr;
+}
+
+PixelTransferRequest TransferIntoImage(GraphImage* picture, int destX, int destY,
+                                       const void* pixels, int pitch, const ColorFormat* format,
+                                       const PixelRect& srcRect) {
+  PixelTransferRequest request{};
+  request.destPixels = picture->pixels;
+  request.destPitch = picture->pitch;
+  request.destFormat = &picture->format;
+  request.srcPixels = pixels;
+  request.srcPitch = pitch;
+  request.srcFormat = format;
+  request.srcRect = srcRect;
+  request.destX = destX;
+  request.destY = destY;
+  return request;
 }

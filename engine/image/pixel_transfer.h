@@ -46,6 +46,14 @@ struct PixelTransferRequest {
 // alphaOnly clears it.
 int PixelTransfer(const PixelTransferRequest* request);
 
+struct GraphImage;
+
+// A transfer of srcRect of the pixels given into the picture at (destX, destY); the caller sets
+// what else it needs (an alpha plane, say) before PixelTransfer.
+PixelTransferRequest TransferIntoImage(GraphImage* picture, int destX, int destY,
+                                       const void* pixels, int pitch, const ColorFormat* format,
+                                       const PixelRect& srcRect);
+
 // The same rules with every conversion through the generic per-channel loop: the reference the
 // fast paths are checked and measured against.
 int PixelTransferGeneric(const PixelTransferRequest* request);

@@ -17,32 +17,16 @@
 #include "image/graph_image.h"
 #include "image/image_formats.h"
 #include "image/pixel_transfer.h"
+#include "image_bytes.h"
 #include "pelto.h"
 #include "surface_pixels.h"
 
 namespace {
 
-// A picture's pixels as 0xAARRGGBB.
-std::vector<std::uint32_t> ArgbOf(const GraphImage& picture) {
-  std::vector<std::uint32_t> out(std::size_t(picture.width) * picture.height);
-  ColorFormat argb{};
-  ColorFormatARGB32(&argb);
-  PixelTransferRequest request{};
-  request.destPixels = out.data();
-  request.destPitch = picture.width * 4;
-  request.destFormat = &argb;
-  request.srcPixels = picture.pixels;
-  request.srcPitch = picture.pitch;
-  request.srcFormat = &picture.format;
-  request.srcRect = PixelRect{0, 0, picture.width, picture.height};
-  EXPECT_EQ(PixelTransfer(&request), 0);
-  return out;
-}
-
 std::vector<std::uint32_t> Read(int graph) {
   GraphImage picture{};
   if (ReadGraphPicture(graph, &picture) != 0) return {};
-  std::vector<std::uint32_t> pixels = ArgbOf(picture);
+  std::vector<std::uint32_t> pixels = ArgbPixels(picture);
   FreeGraphImage(&picture);
   return pixels;
 }
@@ -51,7 +35,7 @@ std::vector<std::uint32_t> Read(int graph) {
 std::vector<std::uint32_t> Decoded(const std::string& file) {
   GraphImage picture{};
   if (LoadGraphImage(file.c_str(), nullptr, 0, 0, 0, &picture) != 0) return {};
-  std::vector<std::uint32_t> pixels = ArgbOf(picture);
+  std::vector<std::uint32_t> pixels = ArgbPixels(picture);
   FreeGraphImage(&picture);
   return pixels;
 }
@@ -171,7 +155,7 @@ TEST_F(GraphPixelsTest3D, WhatTheDeviceDrewAndTexturePiecesReadBack) {
   narrow.srcRect = PixelRect{0, 0, 600, 40};
   ASSERT_EQ(PixelTransfer(&narrow), 0);
   GraphImage storedImage{*texture->pixelFormat, 600, 40, 600 * 4, stored.data()};
-  std::vector<std::uint32_t> expected = ArgbOf(storedImage);
+  std::vector<std::uint32_t> expected = ArgbPixels(storedImage);
   for (std::uint32_t& p : expected) p |= 0xFF000000u;
   EXPECT_EQ(graphRead, expected);
 

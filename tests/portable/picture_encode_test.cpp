@@ -12,12 +12,9 @@
 
 #include "core/stream.h"
 #include "image/graph_image.h"
-#include "image/image_formats.h"
-#include "image/pixel_transfer.h"
+#include "image_bytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 int Append(void* context, const void* bytes, std::size_t size) {
   auto* out = static_cast<Bytes*>(context);
@@ -48,24 +45,10 @@ std::vector<std::uint32_t> DecodedPixels(const Bytes& file, int* width, int* hei
   GraphImage decoded{};
   const int result = DecodeGraphImage(GetMemoryStreamFunctions(), stream, &decoded);
   GetMemoryStreamFunctions()->close(stream);
-  std::vector<std::uint32_t> out;
-  if (result != 0) return out;
+  if (result != 0) return {};
   *width = decoded.width;
   *height = decoded.height;
-  // Brought to 0xAARRGGBB by the library's one converter, which sets the alpha of a picture
-  // without one.
-  out.resize(std::size_t(decoded.width) * decoded.height);
-  ColorFormat argb{};
-  ColorFormatARGB32(&argb);
-  PixelTransferRequest request{};
-  request.destPixels = out.data();
-  request.destPitch = decoded.width * 4;
-  request.destFormat = &argb;
-  request.srcPixels = decoded.pixels;
-  request.srcPitch = decoded.pitch;
-  request.srcFormat = &decoded.format;
-  request.srcRect = PixelRect{0, 0, decoded.width, decoded.height};
-  EXPECT_EQ(PixelTransfer(&request), 0);
+  std::vector<std::uint32_t> out = ArgbPixels(decoded);
   FreeGraphImage(&decoded);
   return out;
 }

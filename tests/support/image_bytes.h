@@ -13,6 +13,8 @@
 #include "core/stream.h"
 #include "decoder_test.h"
 #include "image/graph_image.h"
+#include "image/image_formats.h"
+#include "image/pixel_transfer.h"
 
 inline void Put8(Bytes& b, std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
 inline void Put16(Bytes& b, std::uint32_t v) {
@@ -39,6 +41,24 @@ inline std::uint32_t PixelAt(const GraphImage& image, int x, int y) {
   std::uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= std::uint32_t{p[i]} << (8 * i);
   return v;
+}
+
+// A picture's pixels as 0xAARRGGBB, through the library's one converter (which gives alpha 0xFF
+// to a picture without one).
+inline std::vector<std::uint32_t> ArgbPixels(const GraphImage& picture) {
+  std::vector<std::uint32_t> out(std::size_t(picture.width) * picture.height);
+  ColorFormat argb{};
+  ColorFormatARGB32(&argb);
+  PixelTransferRequest request{};
+  request.destPixels = out.data();
+  request.destPitch = picture.width * 4;
+  request.destFormat = &argb;
+  request.srcPixels = picture.pixels;
+  request.srcPitch = picture.pitch;
+  request.srcFormat = &picture.format;
+  request.srcRect = PixelRect{0, 0, picture.width, picture.height};
+  EXPECT_EQ(PixelTransfer(&request), 0);
+  return out;
 }
 
 // A BMP file. Colour table entries are 0xRRGGBB. The masks go to byte 40 of the info header:
