@@ -177,9 +177,17 @@ PELTO_API int SetWindowTitleText(const char* text);
 // not be set and the old one was kept, -2 when it fell back to 640 x 480 x 16.
 // e.g. SetScreenMode(800, 600, 32);
 PELTO_API int SetScreenMode(int width, int height, int bitDepth);
-// FlipScreen waits for the vertical blank (1, the default) or not (0).
+// FlipScreen waits for the vertical blank (1, the default) or not (0). The wait presents at
+// most once a refresh of the display.
 // e.g. SetWaitVerticalBlank(0);
 PELTO_API int SetWaitVerticalBlank(int flag);
+// FlipScreen keeps frames to this many a second (1 to 240; 0, the default, for no target): each
+// frame is presented at its place on an even timeline from the first, sleeping until then, so
+// the rate holds on average without drift. A frame late by more than one frame's time starts the
+// timeline again. With the vertical-blank wait on as well, each frame goes at the first blank
+// after its time. -1 for another value.
+// e.g. SetTargetFrameRate(60);
+PELTO_API int SetTargetFrameRate(int framesPerSecond);
 // Draws through Direct3D where it can (1, the default) or with the 2D side alone (0). Only
 // before InitSystem; -1 while running.
 // e.g. SetUse3DDrawing(0);

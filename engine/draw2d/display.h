@@ -41,12 +41,13 @@ struct DisplayState {
   HWND window;                 // for the cooperative level and the clipper
   std::int32_t frameTime;      // ms per refresh, -1 when unknown
   std::int32_t vsyncLeadTime;  // ms slept before blocking on the vertical blank, -1 unknown
+  std::int32_t modeRefreshRate;  // refreshes a second as the display mode gives it, 0 when not
   std::int32_t scanLines;
   std::uint32_t lastModeChange;  // ms; 0 = none yet
   std::uint64_t presentCount;    // since the last mode change
   std::uint32_t lastPresentTime;
   std::uint32_t lastPresentScanLine;
-  std::uint32_t lastLeadWait;
+  std::int64_t lastLeadWaitUs;  // the end of the last wait of a copying present, µs clock
 };
 
 extern DisplayState g_display;

@@ -75,4 +75,9 @@ void MeasureDisplayFrameTime() {
   for (int i = 0; i < kFrameSamples; ++i)
     WriteLogFormat("\tTri%02d:%d msec", i, measure.samples[i]);
   g_display.vsyncLeadTime = VSyncLeadTimeFor(measure.frameTime);
+  DDSURFACEDESC2 mode{};
+  mode.dwSize = sizeof mode;
+  g_display.modeRefreshRate =
+      SUCCEEDED(g_display.directDraw->GetDisplayMode(&mode)) ? static_cast<int>(mode.dwRefreshRate)
+                                                             : 0;
 }

@@ -3,6 +3,7 @@
 #include "graphics/flip.h"
 
 #include "core/clock.h"
+#include "core/frame_pacer.h"
 #include "core/log.h"
 #include "core/system_hooks.h"
 #include "core/window_state.h"
@@ -12,6 +13,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/present_wait.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/draw_settings.h"
@@ -56,6 +58,14 @@ int PollBlank(bool inBlank) {
   }
 }
 
+std::int64_t ClockUs(void*) { return GetTimeUs(); }
+void SleepFor(void*, unsigned int ms) { Sleep(ms); }
+bool ProbeInBlank(void*) { return DisplayInVerticalBlank(); }
+std::uint32_t ProbeScanLine(void*) { return DisplayScanLine(); }
+void BlockUntilBlank(void*) {
+  g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+}
+
 // In full screen of the desktop kind, the bars of the desktop beside the stretched screen are
 // black: the window has no background of its own.
 void FillBesideScreen() {
@@ -80,6 +90,7 @@ void FillBesideScreen() {
 int FlipScreenBody() {
   if (!g_display.directDraw) return -1;
   g_systemHooks.waitWhileInactive();
+  PaceFrame(&g_framePacer, PaceClock{nullptr, ClockUs, SleepFor});
   if (g_display.systemMemoryScreen || DisplayInWindow() || MainWindowHasMenu())
     return PresentScreen();
   DrawOnScreenLogStep();
@@ -145,17 +156,15 @@ int WaitVerticalBlankBody(int count) {
 }
 
 void WaitVBlankWithLead() {
-  const std::int64_t lead = g_display.vsyncLeadTime;
-  const std::int64_t elapsed = GetTimeMs() - g_display.lastLeadWait;
-  if (elapsed < lead) {
-    while (static_cast<std::int64_t>(GetTimeMs() - g_display.lastLeadWait) < lead) Sleep(1);
-    g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-  } else {
-    Sleep(0);
-    if (!DisplayInVerticalBlank())
-      g_display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
-  }
-  g_display.lastLeadWait = GetTimeMs();
+  const BlankWaitProbe probe{nullptr, ProbeInBlank, ProbeScanLine, ClockUs, SleepFor,
+                             BlockUntilBlank};
+  int height = 0;
+  QueryScreenSize(nullptr, &height);
+  // In a window the scan lines are the desktop's.
+  const int lines = DisplayInWindow() ? GetSystemMetrics(SM_CYSCREEN) : height;
+  const BlankWaitTiming timing{g_display.frameTime, g_display.vsyncLeadTime, lines,
+                               g_display.modeRefreshRate};
+  WaitForPresentBlank(probe, timing, &g_display.lastLeadWaitUs);
 }
 
 int ClearTarget() {

@@ -12,7 +12,7 @@ int PresentScreen();
 // count blanks; 0 waits for the next blank to begin. -1 without DirectDraw or on a quit.
 int WaitVerticalBlankBody(int count);
 // Sleeps in 1 ms steps until VSyncLeadTime has passed since the last wait, then blocks until
-// the blank begins.
+// a blank begins that no present has gone into (draw2d/present_wait.h).
 void WaitVBlankWithLead();
 // Clears the current draw target to 0.
 int ClearTarget();

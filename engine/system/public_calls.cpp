@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "core/frame_pacer.h"
 #include "core/lock.h"
 #include "core/log.h"
 #include "core/text_encoding.h"
@@ -138,6 +139,9 @@ int SetScreenMode(int width, int height, int bitDepth) {
   return Locked<SetScreenModeBody>(width, height, bitDepth);
 }
 int SetWaitVerticalBlank(int flag) { return Locked<SetWaitVerticalBlankSetting>(flag); }
+int SetTargetFrameRate(int framesPerSecond) {
+  return Locked<SetTargetFrameRateBody>(framesPerSecond);
+}
 int SetUse3DDrawing(int flag) { return Locked<SetUse3DDrawingBody>(flag); }
 int SetWindowScale(double scale) { return Locked<SetWindowScaleBody>(scale); }
 int SetUseVideoMemoryScreen(int flag) { return Locked<SetUseVideoMemoryScreenBody>(flag); }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/frame_pacer.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
@@ -214,6 +215,8 @@ class PublicCallTest : public LogFileTest {
     SetRunWhileInactive(0);
     SetSoundGlobalFocus(0);
     SetTextEncoding(TEXT_ENCODING_SHIFT_JIS);
+    SetFullScreenKind(FULL_SCREEN_EXCLUSIVE);
+    SetTargetFrameRate(0);
     LogFileTest::TearDown();
   }
 
@@ -281,6 +284,8 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
       {"SetRunWhileInactive", [] { return SetRunWhileInactive(1); }},
       {"SetSoundGlobalFocus", [] { return SetSoundGlobalFocus(1); }},
       {"SetTextEncoding", [] { return SetTextEncoding(TEXT_ENCODING_UTF8); }},
+      {"SetFullScreenKind", [] { return SetFullScreenKind(FULL_SCREEN_DESKTOP); }},
+      {"SetTargetFrameRate", [] { return SetTargetFrameRate(30); }},
   };
   for (const Call& call : settings) EXPECT_EQ(call.run(), 0) << call.name;
   // Values no setting takes are refused without changing anything.
@@ -289,8 +294,13 @@ TEST_F(PublicCallTest, SettingsMadeBeforeStartUpAreKeptByIt) {
   EXPECT_EQ(SetWindowScale(0.0), -1);
   EXPECT_EQ(SetWindowScale(std::nan("")), -1);
   EXPECT_EQ(SetTextEncoding(1252), -1);
+  EXPECT_EQ(SetFullScreenKind(2), -1);
+  EXPECT_EQ(SetTargetFrameRate(-1), -1);
+  EXPECT_EQ(SetTargetFrameRate(241), -1);
 
   ASSERT_EQ(InitSystem(), 0);
+  EXPECT_EQ(g_window.fullScreenKind, FULL_SCREEN_DESKTOP);
+  EXPECT_EQ(g_framePacer.targetRate, 30);
   EXPECT_EQ(GetTextEncoding(), TEXT_ENCODING_UTF8);
   int width = 0, height = 0;
   EXPECT_EQ(QueryGraphSize(SCREEN_BACK, &width, &height), 0);
