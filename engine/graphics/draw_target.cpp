@@ -9,17 +9,11 @@
 #include "graphics/draw_settings.h"
 #include "pelto.h"
 
-namespace {
-
-// On the front screen in window mode drawing positions are offset to the window's client area;
-// in full screen of the desktop kind to where the screen is placed on the desktop.
-RECT WindowClipFor(int target) {
-  if (target != SCREEN_FRONT || !DisplayInWindow()) return RECT{0, 0, 0, 0};
+RECT FrontScreenPlace() {
+  if (!DisplayInWindow()) return RECT{0, 0, 0, 0};
   if (DesktopFullScreen()) return g_window.screenPlace;
   return MainWindowClientRect();
 }
-
-}  // namespace
 
 int SetDrawTargetBody(int target) {
   if (!g_graphSystem.initialised) return -1;
@@ -31,7 +25,7 @@ int SetDrawTargetBody(int target) {
   const int previousWidth = g_graphSystem.targetWidth;
   const int previousHeight = g_graphSystem.targetHeight;
   g_drawState.drawTarget = target;
-  g_drawState.windowClip = WindowClipFor(target);
+  g_drawState.windowClip = target == SCREEN_FRONT ? FrontScreenPlace() : RECT{0, 0, 0, 0};
 
   if (g_graphSystem.drawing3D) {
     // Going back is tried once: a previous target that both sides refuse as well stays.

@@ -8,11 +8,11 @@
 #include "core/memory.h"
 #include "core/text_encoding.h"
 #include "core/wide_text.h"
-#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
 #include "draw3d/direct3d.h"
+#include "graphics/draw_target.h"
 #include "image/image_formats.h"
 #include "image/picture_encode.h"
 #include "pelto.h"
@@ -21,12 +21,10 @@ namespace {
 
 bool IsScreen(int graph) { return graph == SCREEN_BACK || graph == SCREEN_FRONT; }
 
-// Where the screen's pixel (0, 0) lies on the front surface: the client area's top-left while
-// the screen is shown in a window, as drawing on SCREEN_FRONT places it.
+// Where the screen's pixel (0, 0) lies on the front surface, as drawing on SCREEN_FRONT places it.
 POINT FrontOrigin() {
-  if (!g_window.windowMode) return POINT{0, 0};
-  const RECT client = MainWindowClientRect();
-  return POINT{client.left, client.top};
+  const RECT place = FrontScreenPlace();
+  return POINT{place.left, place.top};
 }
 
 // The screen's rectangle, in the screen's own coordinates, into the picture.

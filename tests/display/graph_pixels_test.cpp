@@ -12,6 +12,7 @@
 #include "draw_fixture.h"
 #include "graph_surface.h"
 #include "graphics/draw_dispatch.h"
+#include "graphics/draw_target.h"
 #include "graphics/flip.h"
 #include "graphics/graph_pixels.h"
 #include "image/graph_image.h"
@@ -91,6 +92,41 @@ TEST_F(GraphPixelsTest, TheBackScreenAndAGraphOfItsOwnReadBackAsDrawnAndSave) {
           << x << "," << y;
     }
   ExpectSavedAsRead(graph, graphRead, true);
+}
+
+// The front screen reads where drawing on it goes: the client area in window mode, the screen's
+// place on the desktop in full screen of the desktop kind.
+TEST_F(GraphPixelsTest, TheFrontScreenReadsWhereDrawingOnItGoes) {
+  const POINT client = ClientOrigin(window_);
+  const RECT desktopPlace{200, 100, 1160, 820};
+  const unsigned int colors[] = {MakeColorBody(250, 130, 10), MakeColorBody(20, 200, 90)};
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "window mode" : "desktop full screen");
+    if (kind == 1) {
+      g_window.windowMode = 0;
+      g_window.fullScreenKind = kFullScreenDesktop;
+      g_window.screenPlace = desktopPlace;
+    }
+    const POINT origin = kind == 0 ? client : POINT{desktopPlace.left, desktopPlace.top};
+    ASSERT_EQ(SetDrawTargetBody(SCREEN_FRONT), 0);
+    ASSERT_EQ(PutBoxBody(3, 4, 23, 14, colors[kind], 1), 0);
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(ReadPixelBody(SCREEN_FRONT, 10, 10, &r, &g, &b, nullptr), 0);
+    EXPECT_EQ(0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b),
+              Opaque(colors[kind]));
+    const SurfacePixels desktop = ReadSurface(g_display.primary);
+    GraphImage picture{};
+    ASSERT_EQ(ReadGraphPicture(SCREEN_FRONT, &picture), 0);
+    ASSERT_EQ(picture.width, 640);
+    const std::vector<std::uint32_t> read = ArgbPixels(picture);
+    FreeGraphImage(&picture);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(read[y * 640 + x], Opaque(desktop(origin.x + x, origin.y + y))) << x << "," << y;
+  }
+  g_window.windowMode = 1;
+  g_window.fullScreenKind = kFullScreenExclusive;
+  ASSERT_EQ(SetDrawTargetBody(SCREEN_BACK), 0);
 }
 
 TEST_F(GraphPixelsTest, OutsideAPictureOrOfNoGraphNothingIsReadOrSaved) {
