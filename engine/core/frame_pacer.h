@@ -12,8 +12,8 @@ struct PaceClock {
 };
 
 struct FramePacer {
-  int targetRate;       // frames a second; 0 for none
-  int started;          // the timeline has begun
+  int targetRate;         // frames a second; 0 for none
+  int started;            // the timeline has begun
   std::int64_t originUs;  // the timeline's start
   std::int64_t frame;     // frames since its start
 };

@@ -12,8 +12,7 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-FitRect FitScreenInto(int left, int top, int width, int height, int screenWidth,
-                      int screenHeight) {
+FitRect FitScreenInto(int left, int top, int width, int height, int screenWidth, int screenHeight) {
   if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0)
     return FitRect{left, top, left, top};
   // Width-limited when width / height <= screenWidth / screenHeight, compared without division.

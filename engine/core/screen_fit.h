@@ -10,8 +10,7 @@ struct FitRect {
 // The largest rectangle of the screen's aspect that fits the area (width x height at left, top),
 // centred in it. Where the aspects differ, the side that does not fill the area is cut toward
 // zero; sizes not above 0 give an empty rectangle at the area's corner.
-FitRect FitScreenInto(int left, int top, int width, int height, int screenWidth,
-                      int screenHeight);
+FitRect FitScreenInto(int left, int top, int width, int height, int screenWidth, int screenHeight);
 
 // The screen pixel under a point of one axis of the desktop: the pixel whose stretched span holds
 // the point's centre, `start` and `size` being the placed screen's on that axis. Points in the

@@ -8,10 +8,10 @@
 
 struct WindowState {
   HWND mainWindow;
-  HINSTANCE module;  // GetModuleHandleA(NULL)
-  int windowMode;    // 1 window mode, 0 full screen (the library's default)
-  int fullScreenKind;  // what full screen is: kFullScreenExclusive (the default) or kFullScreenDesktop
-  int visibleStyle;  // the mode was changed before the window existed, or the window was fitted
+  HINSTANCE module;    // GetModuleHandleA(NULL)
+  int windowMode;      // 1 window mode, 0 full screen (the library's default)
+  int fullScreenKind;  // kFullScreenExclusive (the default) or kFullScreenDesktop
+  int visibleStyle;    // the mode was changed before the window existed, or the window was fitted
   wchar_t title[256];  // as SetWindowTitleText's text read in the encoding then in force
   int initialised;     // from a successful InitSystem until EndSystem
   int ending;          // while EndSystem runs
@@ -37,11 +37,12 @@ struct WindowState {
   int displayChangeDone;  // WM_DISPLAYCHANGE arrived
   int restorePending;     // a full-screen program lost activation; its graphs must be restored
   RECT clientRect;        // the client area in screen coordinates
+  int messageCount;       // messages dispatched by the current ProcessMessage body
+
   // In full screen of the desktop kind, the rectangle of the desktop the screen is stretched
   // into and the screen size it holds, noted when the window takes its style.
   RECT screenPlace;
   int placedWidth, placedHeight;
-  int messageCount;       // messages dispatched by the current ProcessMessage body
 
   // The mouse cursor: what the application asked for, and what is applied (1 shown).
   int cursorRequested;

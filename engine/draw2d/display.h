@@ -38,9 +38,9 @@ struct DisplayState {
   int overlayFormatIndex;  // -1, or the first overlay format the card makes in video memory
   DDCAPS driverCaps;       // copy of the driver's caps, read by the overlay probe
   int haveDriverCaps;
-  HWND window;                 // for the cooperative level and the clipper
-  std::int32_t frameTime;      // ms per refresh, -1 when unknown
-  std::int32_t vsyncLeadTime;  // ms slept before blocking on the vertical blank, -1 unknown
+  HWND window;                   // for the cooperative level and the clipper
+  std::int32_t frameTime;        // ms per refresh, -1 when unknown
+  std::int32_t vsyncLeadTime;    // ms slept before blocking on the vertical blank, -1 unknown
   std::int32_t modeRefreshRate;  // refreshes a second as the display mode gives it, 0 when not
   std::int32_t scanLines;
   std::uint32_t lastModeChange;  // ms; 0 = none yet
@@ -88,6 +88,8 @@ int RebuildDirectDrawObject(const ScreenMode& old, DirectDrawDependents dropDepe
 // Whether the display lists a mode that a change to exclusive full screen at `wanted` would
 // take: the mode itself, the old one or 640 x 480 x 16, the fall-backs of the rebuild.
 bool DisplayServesFullScreen(const ScreenMode& wanted, const ScreenMode& old);
+// 0 when it does; else -1 with the log's lines that say so.
+int RefuseUnservedFullScreen(const ScreenMode& wanted, const ScreenMode& old);
 // The desktop's own mode and the normal cooperative level, after a rebuild that no mode served.
 int GoOnInWindow();
 // The first mode of the object OpenDirectDraw made, with the same fall-backs and results.

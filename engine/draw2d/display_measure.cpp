@@ -77,7 +77,7 @@ void MeasureDisplayFrameTime() {
   g_display.vsyncLeadTime = VSyncLeadTimeFor(measure.frameTime);
   DDSURFACEDESC2 mode{};
   mode.dwSize = sizeof mode;
-  g_display.modeRefreshRate =
-      SUCCEEDED(g_display.directDraw->GetDisplayMode(&mode)) ? static_cast<int>(mode.dwRefreshRate)
-                                                             : 0;
+  g_display.modeRefreshRate = SUCCEEDED(g_display.directDraw->GetDisplayMode(&mode))
+                                  ? static_cast<int>(mode.dwRefreshRate)
+                                  : 0;
 }

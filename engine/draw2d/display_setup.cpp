@@ -42,9 +42,9 @@ DWORD CooperativeFlagsFor(int windowMode) {
 // answers of a window that already holds that level count as success too.
 bool SetCooperativeLevelFor(IDirectDraw7* directDraw, HWND window, int windowMode) {
   const HRESULT result = directDraw->SetCooperativeLevel(window, CooperativeFlagsFor(windowMode));
-  return SUCCEEDED(result) || (!windowMode && (result == DDERR_EXCLUSIVEMODEALREADYSET ||
-                                               result == DDERR_HWNDALREADYSET ||
-                                               result == DDERR_HWNDSUBCLASSED));
+  return SUCCEEDED(result) ||
+         (!windowMode && (result == DDERR_EXCLUSIVEMODEALREADYSET ||
+                          result == DDERR_HWNDALREADYSET || result == DDERR_HWNDSUBCLASSED));
 }
 
 // The same where a refusal ends the program. Returns the flags set.
@@ -164,6 +164,13 @@ bool DisplayServesFullScreen(const ScreenMode& wanted, const ScreenMode& old) {
   for (const ScreenMode& mode : tried)
     if (mode.depth != 24 && DisplayListsMode(g_display.directDraw, mode)) return true;
   return false;
+}
+
+int RefuseUnservedFullScreen(const ScreenMode& wanted, const ScreenMode& old) {
+  if (DisplayServesFullScreen(wanted, old)) return 0;
+  WriteLogFormat("ディスプレイは %d x %d %d bit の画面モードに対応していません", wanted.width,
+                 wanted.height, wanted.depth);
+  return WriteLog("画面モードの変更に失敗しました\n");
 }
 
 int GoOnInWindow() {

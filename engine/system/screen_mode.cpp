@@ -137,11 +137,8 @@ int SetScreenModeBody(int width, int height, int bitDepth) {
   // serves is refused before anything is taken down.
   const ScreenMode wanted{width, height, bitDepth, g_display.refreshRate};
   if (g_display.ready && !DisplayInWindow() &&
-      !DisplayServesFullScreen(wanted, CurrentScreenMode())) {
-    WriteLogFormat("ディスプレイは %d x %d %d bit の画面モードに対応していません", width, height,
-                   bitDepth);
-    return WriteLog("画面モードの変更に失敗しました\n");
-  }
+      RefuseUnservedFullScreen(wanted, CurrentScreenMode()) == -1)
+    return -1;
   return ApplyScreenMode(width, height, bitDepth, 0, -1);
 }
 

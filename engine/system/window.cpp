@@ -43,7 +43,9 @@ DWORD ExStyleForMode() { return g_window.windowMode ? kWindowModeExStyle : kFull
 HWND BandForMode() { return g_window.windowMode ? HWND_NOTOPMOST : HWND_TOPMOST; }
 
 // The whole desktop, which full screen of the desktop kind covers.
-RECT DesktopRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+RECT DesktopRect() {
+  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 // The window's outer rectangle for the current mode: in window mode the scaled client area grown
 // by the frame and centred on the desktop by the unscaled screen size; in full screen the
@@ -86,24 +88,18 @@ int ChangeArrangement(int windowed, int kind) {
   g_window.windowMode = windowed;
   g_window.fullScreenKind = kind;
   const bool exclusive = !DisplayInWindow();
-  // Before the window exists the mode is only noted; the window is made in it later.
-  if (g_window.mainWindow == nullptr) {
-    g_window.visibleStyle = 1;
-    return 0;
-  }
   if (exclusive && g_display.ready &&
-      !DisplayServesFullScreen(CurrentScreenMode(), CurrentScreenMode())) {
+      RefuseUnservedFullScreen(CurrentScreenMode(), CurrentScreenMode()) == -1) {
     g_window.windowMode = oldWindowed;
     g_window.fullScreenKind = oldKind;
-    const ScreenMode mode = CurrentScreenMode();
-    WriteLogFormat("ディスプレイは %d x %d %d bit の画面モードに対応していません", mode.width,
-                   mode.height, QueryScreenBitDepth());
-    return WriteLog("画面モードの変更に失敗しました\n");
+    return -1;
   }
   g_window.visibleStyle = 1;
   if (windowed != oldWindowed)
     WriteLog(windowed ? "ウインドウモードフラグが立てられました\n"
                       : "ウインドウモードフラグが倒されました\n");
+  // Before the window exists the mode is only noted; the window is made in it later.
+  if (g_window.mainWindow == nullptr) return 0;
 
   if (!wasExclusive && !exclusive) {
     ApplyWindowStyle();

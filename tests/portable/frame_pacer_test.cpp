@@ -44,8 +44,8 @@ std::int64_t Due(std::int64_t origin, std::int64_t frame, int rate) {
 TEST(FramePacerTest, FramesKeepToTheTimelineWithoutDriftAndTheWaitIsMostlySlept) {
   for (const int rate : {24, 30, 50, 59, 60, 75, 120, 144, kMaxTargetFrameRate}) {
     for (const std::int64_t oversleep : {0, 400, 1000}) {
-      SCOPED_TRACE(::testing::Message() << rate << " fps, sleeps up to " << oversleep
-                                        << " us late");
+      SCOPED_TRACE(::testing::Message()
+                   << rate << " fps, sleeps up to " << oversleep << " us late");
       FakeClock fake;
       fake.oversleepUs = oversleep;
       FramePacer pacer{rate, 0, 0, 0};

@@ -17,7 +17,7 @@ struct FakeDisplay {
   std::int64_t periodUs = 16667;
   std::int64_t blankUs = 420;  // the blank is the end of each refresh
   int visibleLines = 768;
-  bool blocks = false;       // the platform's wait blocks until a blank begins
+  bool blocks = false;  // the platform's wait blocks until a blank begins
   bool stuckInBlank = false;
   std::int64_t oversleepUs = 0;
   std::uint32_t seed = 99;
@@ -33,29 +33,29 @@ struct FakeDisplay {
   std::int64_t Refresh(std::int64_t at) const { return (at + blankUs) / periodUs; }
 
   BlankWaitProbe Probe() {
-    return BlankWaitProbe{
-        this,
-        [](void* c) { return static_cast<FakeDisplay*>(c)->InBlank(); },
-        [](void* c) { return static_cast<FakeDisplay*>(c)->Line(); },
-        [](void* c) {
-          FakeDisplay& d = *static_cast<FakeDisplay*>(c);
-          d.now += 2;  // every look takes a little time
-          return d.now;
-        },
-        [](void* c, unsigned int ms) {
-          FakeDisplay& d = *static_cast<FakeDisplay*>(c);
-          if (ms == 0) {
-            d.now += 20;
-            d.watched += 20;
-          } else {
-            d.now += ms * 1000 + (d.oversleepUs ? d.Next() % (d.oversleepUs + 1) : 0);
-          }
-        },
-        [](void* c) {
-          FakeDisplay& d = *static_cast<FakeDisplay*>(c);
-          if (!d.blocks || d.InBlank()) return;
-          d.now += d.periodUs - d.blankUs - d.Phase();
-        }};
+    return BlankWaitProbe{this,
+                          [](void* c) { return static_cast<FakeDisplay*>(c)->InBlank(); },
+                          [](void* c) { return static_cast<FakeDisplay*>(c)->Line(); },
+                          [](void* c) {
+                            FakeDisplay& d = *static_cast<FakeDisplay*>(c);
+                            d.now += 2;  // every look takes a little time
+                            return d.now;
+                          },
+                          [](void* c, unsigned int ms) {
+                            FakeDisplay& d = *static_cast<FakeDisplay*>(c);
+                            if (ms == 0) {
+                              d.now += 20;
+                              d.watched += 20;
+                            } else {
+                              d.now +=
+                                  ms * 1000 + (d.oversleepUs ? d.Next() % (d.oversleepUs + 1) : 0);
+                            }
+                          },
+                          [](void* c) {
+                            FakeDisplay& d = *static_cast<FakeDisplay*>(c);
+                            if (!d.blocks || d.InBlank()) return;
+                            d.now += d.periodUs - d.blankUs - d.Phase();
+                          }};
   }
 };
 

@@ -15,15 +15,15 @@ struct FitCase {
 
 TEST(ScreenFitTest, TheScreenIsStretchedWithItsAspectKeptAndCentred) {
   const FitCase cases[] = {
-      {1024, 768, 640, 480, {0, 0, 1024, 768}},     // the same aspect fills the desktop
-      {1280, 720, 640, 480, {160, 0, 1120, 720}},   // wider desktop: bars left and right
-      {1024, 768, 480, 480, {128, 0, 896, 768}},    // a square screen
-      {1024, 768, 640, 400, {0, 64, 1024, 704}},    // a wider screen: bars above and below
-      {1920, 1080, 320, 240, {240, 0, 1680, 1080}}, // 4.5 times
-      {800, 600, 1024, 768, {0, 0, 800, 600}},      // a larger screen shrinks
-      {1023, 767, 640, 480, {0, 0, 1022, 767}},     // the short side cut toward zero, centred
+      {1024, 768, 640, 480, {0, 0, 1024, 768}},      // the same aspect fills the desktop
+      {1280, 720, 640, 480, {160, 0, 1120, 720}},    // wider desktop: bars left and right
+      {1024, 768, 480, 480, {128, 0, 896, 768}},     // a square screen
+      {1024, 768, 640, 400, {0, 64, 1024, 704}},     // a wider screen: bars above and below
+      {1920, 1080, 320, 240, {240, 0, 1680, 1080}},  // 4.5 times
+      {800, 600, 1024, 768, {0, 0, 800, 600}},       // a larger screen shrinks
+      {1023, 767, 640, 480, {0, 0, 1022, 767}},      // the short side cut toward zero, centred
       {1000, 1000, 3, 1, {0, 333, 1000, 666}},
-      {0, 768, 640, 480, {0, 0, 0, 0}},             // nothing to fit into
+      {0, 768, 640, 480, {0, 0, 0, 0}},  // nothing to fit into
       {1024, 768, 0, 480, {0, 0, 0, 0}},
   };
   for (const FitCase& c : cases) {

@@ -73,12 +73,12 @@ int main(int argc, char** argv) {
       windowed = 1 - windowed;
       const int result = ChangeWindowMode(windowed);
       const int ms = GetClockMs() - start;
-      const int handles = IsGraphHandle(f.tiles) && IsGraphHandle(f.tile) &&
-                          QueryFontSize(f.font) == 40;
+      const int handles =
+          IsGraphHandle(f.tiles) && IsGraphHandle(f.tile) && QueryFontSize(f.font) == 40;
       POINT origin{0, 0};
       ClientToScreen(FindWindowA("Pelto", nullptr), &origin);
-      std::printf("toggle %d windowed=%d result=%d ms=%d handles=%d client=%ld,%ld\n", n,
-                  windowed, result, ms, handles, origin.x, origin.y);
+      std::printf("toggle %d windowed=%d result=%d ms=%d handles=%d client=%ld,%ld\n", n, windowed,
+                  result, ms, handles, origin.x, origin.y);
       std::fflush(stdout);
       ++n;
     }

@@ -176,8 +176,7 @@ TEST_F(ScreenChangeTest, DesktopFullScreenComesAndGoesQuicklyKeepingEveryGraph) 
     EXPECT_TRUE(EqualRect(&again, &windowed));
     DrawFrame(graph);
     const RECT client = MainWindowClientRect();
-    EXPECT_EQ(PixelOf(g_display.primary, client.left + 110, client.top + 70),
-              color & ColorBits());
+    EXPECT_EQ(PixelOf(g_display.primary, client.left + 110, client.top + 70), color & ColorBits());
   }
 }
 
