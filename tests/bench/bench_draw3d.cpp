@@ -19,7 +19,7 @@
 #include "graphics/graph.h"
 #include "pelto.h"
 #include "viewer.h"
-#include "win_bench_clock.h"
+#include "win_clock.h"
 
 namespace {
 

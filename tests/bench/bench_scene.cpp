@@ -22,7 +22,7 @@
 #include "lzs.h"
 #include "pelto.h"
 #include "viewer.h"
-#include "win_bench_clock.h"
+#include "win_clock.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The Windows benchmarks' clocks: wall time from the performance counter and the calling
-// thread's CPU time, both in milliseconds.
+// Wall time from the performance counter and the calling thread's processor time, both in
+// milliseconds, for the Windows benchmarks and the timed checks.
 #pragma once
 #include <windows.h>
 
