@@ -228,7 +228,8 @@ PELTO_API int GetTextEncoding(void);
 
 // ---- Window, messages and time ----
 
-// Serves the window's messages; call it once a frame. 0, or -1 once the window was closed.
+// Serves the window's messages; call it once a frame. 0, or -1 once the window was closed. Each
+// call begins a new frame of key and button presses (CheckKeyPressed, GetMouseButtonPresses).
 // e.g. while (ProcessMessage() == 0) { ... }
 PELTO_API int ProcessMessage(void);
 // Milliseconds of a free-running clock (0 to 2^31 - 1, then round again).
@@ -496,6 +497,25 @@ PELTO_API int GetMouseButtons(void);
 // The notches the mouse wheel turned since the last call (away from the user is positive).
 // e.g. zoom += GetMouseWheel();
 PELTO_API int GetMouseWheel(void);
+// Moves the mouse cursor to a point of the screen, in screen pixels as GetMousePos reads them (in
+// window mode at the window's scale too). -1 when the system refuses the move.
+// e.g. SetMousePos(320, 240);
+PELTO_API int SetMousePos(int x, int y);
+// The MOUSE_* bits of the buttons pressed at least once in the frame: between the two latest
+// ProcessMessage calls. A click begun and ended within a frame counts, as does each click of a
+// double click.
+// e.g. if (GetMouseButtonPresses() & MOUSE_LEFT) select(mx, my);
+PELTO_API int GetMouseButtonPresses(void);
+// The MOUSE_* bits of the buttons released at least once in the frame.
+// e.g. if (GetMouseButtonReleases() & MOUSE_LEFT) drop(mx, my);
+PELTO_API int GetMouseButtonReleases(void);
+// How many times one button (MOUSE_LEFT, MOUSE_RIGHT or MOUSE_MIDDLE) went down in the frame.
+// -1 for anything but one of those three.
+// e.g. if (GetMouseButtonPressCount(MOUSE_LEFT) >= 2) openItem();
+PELTO_API int GetMouseButtonPressCount(int button);
+// How many times one button went up in the frame; -1 as above.
+// e.g. int ups = GetMouseButtonReleaseCount(MOUSE_RIGHT);
+PELTO_API int GetMouseButtonReleaseCount(int button);
 // 1 while the key is down, else 0. The keyboard is read whichever window has the focus; typed
 // characters (GetTypedChar) come to the focused window alone.
 // e.g. if (CheckKeyDown(PELTO_KEY_ESCAPE)) break;
@@ -503,6 +523,21 @@ PELTO_API int CheckKeyDown(int key);
 // Every key at once: states[code] is 1 while that key is down, else 0.
 // e.g. unsigned char keys[256]; GetKeyStates(keys);
 PELTO_API int GetKeyStates(unsigned char states[256]);
+// 1 when the key went down at least once in the frame, else 0; -1 for a code outside 0 to 255.
+// The frame runs between the two latest ProcessMessage calls, and every press the keyboard
+// reports in it counts: a tap begun and ended between two frames is seen, a key held across many
+// frames is one press, and the key's auto-repeat is none.
+// e.g. if (CheckKeyPressed(PELTO_KEY_SPACE)) jump();
+PELTO_API int CheckKeyPressed(int key);
+// 1 when the key went up at least once in the frame, else 0; -1 for a code outside 0 to 255.
+// e.g. if (CheckKeyReleased(PELTO_KEY_SPACE)) endCharge();
+PELTO_API int CheckKeyReleased(int key);
+// How many times the key went down in the frame; -1 for a code outside 0 to 255.
+// e.g. shots += GetKeyPressCount(PELTO_KEY_Z);
+PELTO_API int GetKeyPressCount(int key);
+// How many times the key went up in the frame; -1 for a code outside 0 to 255.
+// e.g. int ups = GetKeyReleaseCount(PELTO_KEY_Z);
+PELTO_API int GetKeyReleaseCount(int key);
 // The number of pads attached when the system started (0 to 8).
 // e.g. int pads = GetPadCount();
 PELTO_API int GetPadCount(void);

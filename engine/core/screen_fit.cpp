@@ -1,5 +1,6 @@
 #include "core/screen_fit.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -32,4 +33,14 @@ int ScreenPixelAt(int point, int start, int size, int screenSize) {
   // The point's centre, point + 0.5, scaled back: floor((2 (point - start) + 1) screen / 2 size).
   const std::int64_t centre = 2 * (std::int64_t{point} - start) + 1;
   return static_cast<int>(FloorDivide(centre * screenSize, 2 * std::int64_t{size}));
+}
+
+int DesktopPointOf(int pixel, int start, int size, int screenSize) {
+  if (size <= 0 || screenSize <= 0) return start;
+  constexpr std::int64_t kReach = std::int64_t{1} << 24;
+  const std::int64_t clamped = pixel < -kReach ? -kReach : pixel > kReach ? kReach : pixel;
+  // The span's middle, (pixel + 0.5) size / screen, as a whole point.
+  const std::int64_t offset = FloorDivide((2 * clamped + 1) * size, 2 * std::int64_t{screenSize});
+  const std::int64_t point = start + offset;
+  return static_cast<int>(point < INT_MIN ? INT_MIN : point > INT_MAX ? INT_MAX : point);
 }

@@ -16,3 +16,8 @@ FitRect FitScreenInto(int left, int top, int width, int height, int screenWidth,
 // the point's centre, `start` and `size` being the placed screen's on that axis. Points in the
 // bars lie outside 0 .. screenSize - 1.
 int ScreenPixelAt(int point, int start, int size, int screenSize);
+
+// The other way: the point of one axis of the desktop in the middle of a screen pixel's stretched
+// span, so that ScreenPixelAt gives the pixel back; a pixel outside the screen gives a point in
+// the bars or beyond, clamped to +-2^24 pixels first so the sum cannot overflow.
+int DesktopPointOf(int pixel, int start, int size, int screenSize);

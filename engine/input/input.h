@@ -28,3 +28,20 @@ int GetPadStateBody(int pad, int* buttons, int* x, int* y);
 int GetMouseWheelBody();
 // The window procedure's part in the wheel: each WM_MOUSEWHEEL's turn.
 void AddMouseWheel(int delta);
+
+// Presses and releases (input/press_counts.h). The window procedure's part: each key message
+// (counted only while the keyboard keeps no buffer of its own) and each mouse-button message,
+// button 0 left, 1 right, 2 middle.
+void NoteKeyMessageForPresses(unsigned long lParam, bool down);
+void NoteMouseButtonMessage(int button, bool down);
+// The public ProcessMessage's part: what came since the last call becomes the frame's.
+void StartInputFrame();
+int CheckKeyPressedBody(int key);
+int CheckKeyReleasedBody(int key);
+int GetKeyPressCountBody(int key);
+int GetKeyReleaseCountBody(int key);
+int GetMouseButtonPressesBody();
+int GetMouseButtonReleasesBody();
+int GetMouseButtonPressCountBody(int button);
+int GetMouseButtonReleaseCountBody(int button);
+int SetMousePosBody(int x, int y);

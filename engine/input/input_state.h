@@ -21,6 +21,7 @@ struct InputState {
   IDirectInput7A* directInput;    // null while input is not set up
   IDirectInputDevice7A* keyboard;  // the system keyboard, or null
   HANDLE keyboardEvent;            // manual reset, signalled by DirectInput on a change
+  int keyboardBuffered;            // 1 once the keyboard keeps its events for the presses
   DWORD lastPollTime;              // timeGetTime() of the last successful state read
   unsigned char keyState[256];     // c_dfDIKeyboard layout: bit 7 of byte k while key k is down
   int wheelDelta;                  // the wheel's turn in the system's units, not yet handed out

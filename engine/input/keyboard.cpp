@@ -1,4 +1,4 @@
-// DirectInput: the object, the system keyboard and the pads; CheckKeyDown.
+// DirectInput: the object, the system keyboard and the pads; CheckKeyDown and the keys' presses.
 #include <cstring>
 
 #include "core/fatal.h"
@@ -8,6 +8,7 @@
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "input/press_counts.h"
 
 InputState g_input;
 
@@ -151,6 +152,7 @@ int InitInput() {
   if (g_input.directInput) return 0;
 
   std::memset(&g_input, 0, sizeof g_input);
+  ClearPresses(g_presses);
   WriteLog("DirectInput関係初期化処理\n");
   LogIndent();
 
@@ -204,8 +206,10 @@ int InitInput() {
   bufferSize.diph.dwObj = 0;
   bufferSize.diph.dwHow = DIPH_DEVICE;
   bufferSize.dwData = kKeyboardBufferEvents;
-  if (FAILED(g_input.keyboard->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph)))
-    WriteLog("キーボードのプロパティ設定に失敗しました\n");
+  // Without its buffer the keyboard's presses are counted from the window's key messages.
+  g_input.keyboardBuffered =
+      SUCCEEDED(g_input.keyboard->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph));
+  if (!g_input.keyboardBuffered) WriteLog("キーボードのプロパティ設定に失敗しました\n");
 
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!NotificationSet(g_input.keyboard->SetEventNotification(event))) {
@@ -296,6 +300,37 @@ void DrainKeyboardEvents() {
     DWORD count = kDrainBatch;
     const HRESULT result = g_input.keyboard->GetDeviceData(
         sizeof events[0], reinterpret_cast<LPDIDEVICEOBJECTDATA>(events), &count, 0);
-    if (FAILED(result) || count != kDrainBatch) return;
+    if (FAILED(result)) {
+      if (result == DIERR_INPUTLOST || result == DIERR_NOTACQUIRED) {
+        // The keys released while the device was away sent nothing: each next down counts.
+        std::memset(g_presses.keyHeld, 0, sizeof g_presses.keyHeld);
+        g_input.keyboard->Acquire();
+      }
+      return;
+    }
+    for (DWORD i = 0; i < count && i < kDrainBatch; ++i)
+      NoteBufferedKeyEvent(g_presses, static_cast<int>(events[i].dwOfs & 0xFF),
+                           (events[i].dwData & 0x80) != 0);
+    if (count != kDrainBatch) return;
   }
 }
+
+void NoteKeyMessageForPresses(unsigned long lParam, bool down) {
+  if (!g_input.keyboard || !g_input.keyboardBuffered) NoteKeyMessage(g_presses, lParam, down);
+}
+
+void StartInputFrame() { StartPressFrame(g_presses); }
+
+int CheckKeyPressedBody(int key) {
+  const int count = KeyPressCount(g_presses, key);
+  return count < 0 ? -1 : count > 0 ? 1 : 0;
+}
+
+int CheckKeyReleasedBody(int key) {
+  const int count = KeyReleaseCount(g_presses, key);
+  return count < 0 ? -1 : count > 0 ? 1 : 0;
+}
+
+int GetKeyPressCountBody(int key) { return KeyPressCount(g_presses, key); }
+
+int GetKeyReleaseCountBody(int key) { return KeyReleaseCount(g_presses, key); }

@@ -1,13 +1,23 @@
-// The mouse: position, buttons and the cursor's visibility.
+// The mouse: position, buttons, their presses and the cursor's visibility.
 #include <windows.h>
+
+#include <cmath>
 
 #include "core/screen_fit.h"
 #include "core/window_state.h"
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "input/press_counts.h"
 
 namespace {
+
+// A desktop point worked out in floating point, floored and kept inside an int.
+long ClampedPoint(double point) {
+  constexpr double kReach = 1 << 30;
+  const double floored = std::floor(point);
+  return static_cast<long>(floored < -kReach ? -kReach : floored > kReach ? kReach : floored);
+}
 
 void HideCursorCompletely() {
   while (ShowCursor(FALSE) >= 0) {
@@ -35,6 +45,22 @@ int GetMousePosBody(int* x, int* y) {
   if (x) *x = mouseX;
   if (y) *y = mouseY;
   return 0;
+}
+
+int SetMousePosBody(int x, int y) {
+  long pointX = x;
+  long pointY = y;
+  if (g_window.windowMode) {
+    // The middle of the pixel's span at the window's scale, so GetMousePos reads it back.
+    const double scale = WindowScaleOrOne();
+    pointX = ClampedPoint(g_window.clientRect.left + (x + 0.5) * scale);
+    pointY = ClampedPoint(g_window.clientRect.top + (y + 0.5) * scale);
+  } else if (DesktopFullScreen()) {
+    const RECT& place = g_window.screenPlace;
+    pointX = DesktopPointOf(x, place.left, place.right - place.left, g_window.placedWidth);
+    pointY = DesktopPointOf(y, place.top, place.bottom - place.top, g_window.placedHeight);
+  }
+  return SetCursorPos(static_cast<int>(pointX), static_cast<int>(pointY)) ? 0 : -1;
 }
 
 int GetMouseButtonsBody() {
@@ -76,3 +102,13 @@ void KeepCursorHidden() {
   SetCursor(nullptr);
   HideCursorCompletely();
 }
+
+void NoteMouseButtonMessage(int button, bool down) { NoteButtonEvent(g_presses, button, down); }
+
+int GetMouseButtonPressesBody() { return ButtonsPressed(g_presses); }
+
+int GetMouseButtonReleasesBody() { return ButtonsReleased(g_presses); }
+
+int GetMouseButtonPressCountBody(int button) { return ButtonPressCount(g_presses, button); }
+
+int GetMouseButtonReleaseCountBody(int button) { return ButtonReleaseCount(g_presses, button); }

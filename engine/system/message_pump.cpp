@@ -78,6 +78,12 @@ int ProcessMessageBody() {
   return g_window.quit ? -1 : 0;
 }
 
+int ProcessMessageCallBody() {
+  const int result = ProcessMessageBody();
+  StartInputFrame();
+  return result;
+}
+
 void WaitWhileInactive() {
   // Without a main window there is no activation to wait for, and nothing could bring it.
   if (g_window.active || g_window.runWhileInactive || !g_window.mainWindow) return;

@@ -153,7 +153,7 @@ int SetTextEncoding(int encoding) { return Locked<SetTextEncodingBody>(encoding)
 int GetTextEncoding() { return Locked<GetTextEncodingBody>(); }
 
 // Window, messages and time.
-int ProcessMessage() { return Running<ProcessMessageBody>(); }
+int ProcessMessage() { return Running<ProcessMessageCallBody>(); }
 int GetClockMs() { return Running<ClockMs>(); }
 int GetPresentCount() { return Running<PresentCount>(); }
 int WaitVerticalBlank(int count) { return Running<WaitVerticalBlankBody>(count); }
@@ -300,7 +300,18 @@ int SetMouseCursorVisible(int visible) { return Running<SetMouseCursorVisibleBod
 int GetMousePos(int* x, int* y) { return Running<GetMousePosBody>(x, y); }
 int GetMouseButtons() { return Running<GetMouseButtonsBody>(); }
 int GetMouseWheel() { return Running<GetMouseWheelBody>(); }
+int SetMousePos(int x, int y) { return Running<SetMousePosBody>(x, y); }
+int GetMouseButtonPresses() { return Running<GetMouseButtonPressesBody>(); }
+int GetMouseButtonReleases() { return Running<GetMouseButtonReleasesBody>(); }
+int GetMouseButtonPressCount(int button) { return Running<GetMouseButtonPressCountBody>(button); }
+int GetMouseButtonReleaseCount(int button) {
+  return Running<GetMouseButtonReleaseCountBody>(button);
+}
 int CheckKeyDown(int key) { return Running<CheckKeyDownBody>(key); }
+int CheckKeyPressed(int key) { return Running<CheckKeyPressedBody>(key); }
+int CheckKeyReleased(int key) { return Running<CheckKeyReleasedBody>(key); }
+int GetKeyPressCount(int key) { return Running<GetKeyPressCountBody>(key); }
+int GetKeyReleaseCount(int key) { return Running<GetKeyReleaseCountBody>(key); }
 int GetKeyStates(unsigned char states[256]) { return Running<GetKeyStatesBody>(states); }
 int GetPadCount() { return Running<GetPadCountBody>(); }
 int GetPadState(int pad, int* buttons, int* x, int* y) {

@@ -1,6 +1,6 @@
 // The main window's procedure: its closing, moving and sizing, painting from the back screen,
-// activation and display changes, the cursor, character input and the notifications of the
-// sound and network sides.
+// activation and display changes, the cursor, character input, key and button presses and the
+// notifications of the sound and network sides.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -24,6 +24,27 @@
 namespace {
 
 constexpr UINT kMusicGraphMessage = WM_USER + 34;
+
+// A mouse button's message counted for the presses: a double click is a press too.
+void NoteButtonMessage(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return NoteMouseButtonMessage(0, true);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return NoteMouseButtonMessage(1, true);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      return NoteMouseButtonMessage(2, true);
+    case WM_LBUTTONUP:
+      return NoteMouseButtonMessage(0, false);
+    case WM_RBUTTONUP:
+      return NoteMouseButtonMessage(1, false);
+    case WM_MBUTTONUP:
+      return NoteMouseButtonMessage(2, false);
+  }
+}
 
 void RequestClose() {
   if (g_window.closeRequested) return;
@@ -129,14 +150,20 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       WriteLog("ウインドウを閉じようとしています\n");
       DestroyWindow(window);
       return 0;
-    case WM_SETCURSOR:
-    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
     case WM_MBUTTONUP:
+      NoteButtonMessage(message);
+      KeepCursorHidden();
+      break;
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
       KeepCursorHidden();
       break;
     case WM_DISPLAYCHANGE:
@@ -146,6 +173,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_KEYDOWN:
       PutControlKeyChar(static_cast<int>(wParam));
+      NoteKeyMessageForPresses(static_cast<unsigned long>(lParam), true);
+      break;
+    case WM_SYSKEYDOWN:
+      NoteKeyMessageForPresses(static_cast<unsigned long>(lParam), true);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      NoteKeyMessageForPresses(static_cast<unsigned long>(lParam), false);
       break;
     case WM_MOUSEWHEEL:
       AddMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));

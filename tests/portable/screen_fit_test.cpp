@@ -68,4 +68,28 @@ TEST(ScreenFitTest, EveryDesktopPixelReadsAsTheScreenPixelUnderItsCentre) {
   EXPECT_EQ(ScreenPixelAt(5, 0, 0, 640), 0);
 }
 
+// Moving the mouse to a screen pixel: the desktop point chosen reads back as that pixel wherever
+// the screen is stretched, the pixels beside the screen land in the bars, and no pixel overflows.
+TEST(ScreenFitTest, ThePointChosenForAScreenPixelReadsBackAsIt) {
+  struct Axis {
+    int start, size, screen;
+  };
+  for (const Axis& a : {Axis{0, 1024, 640}, Axis{128, 768, 480}, Axis{0, 640, 640},
+                        Axis{7, 1000, 3}, Axis{0, 1080, 1079}}) {
+    for (int pixel = -3; pixel < a.screen + 3; ++pixel) {
+      const int point = DesktopPointOf(pixel, a.start, a.size, a.screen);
+      EXPECT_EQ(ScreenPixelAt(point, a.start, a.size, a.screen), pixel) << pixel;
+      if (pixel >= 0 && pixel < a.screen) {
+        EXPECT_GE(point, a.start);
+        EXPECT_LT(point, a.start + a.size);
+      }
+    }
+  }
+  EXPECT_EQ(DesktopPointOf(320, 0, 1024, 640), 512);
+  EXPECT_EQ(DesktopPointOf(INT_MAX, 0, 1024, 640), 26843546);  // 2^24 pixels at 1.6 each
+  EXPECT_EQ(DesktopPointOf(INT_MIN, 100, 1024, 640), 100 - 26843545);
+  EXPECT_EQ(DesktopPointOf(5, 30, 0, 640), 30);  // nothing placed
+  EXPECT_EQ(DesktopPointOf(5, 30, 1024, 0), 30);
+}
+
 }  // namespace

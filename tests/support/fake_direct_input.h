@@ -16,6 +16,7 @@ class FakeInputDevice : public IDirectInputDevice7A {
   // Results handed out in turn; an empty queue answers DI_OK.
   std::deque<HRESULT> stateResults, acquireResults, dataResults;
   std::deque<DWORD> dataCounts;  // entries each GetDeviceData reports
+  std::deque<DIDEVICEOBJECTDATA_DX3> events;  // or, when there are any, the events handed out
   HRESULT dataFormatResult = DI_OK;
   unsigned char state[256] = {};
   int stateReads = 0, acquires = 0, dataCalls = 0, releases = 0;
@@ -39,10 +40,20 @@ class FakeInputDevice : public IDirectInputDevice7A {
     if (SUCCEEDED(result)) std::memcpy(data, state, size < 256 ? size : 256);
     return result;
   }
-  STDMETHOD(GetDeviceData)(DWORD size, LPDIDEVICEOBJECTDATA, LPDWORD count, DWORD) override {
+  STDMETHOD(GetDeviceData)(DWORD size, LPDIDEVICEOBJECTDATA data, LPDWORD count, DWORD) override {
     ++dataCalls;
     dataSizes.push_back(size);
     const HRESULT result = Next(dataResults);
+    if (!events.empty() && SUCCEEDED(result)) {
+      DWORD handed = 0;
+      auto* out = reinterpret_cast<DIDEVICEOBJECTDATA_DX3*>(data);
+      for (; handed < *count && !events.empty(); ++handed) {
+        out[handed] = events.front();
+        events.pop_front();
+      }
+      *count = handed;
+      return result;
+    }
     DWORD available = 0;
     if (!dataCounts.empty()) {
       available = dataCounts.front();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,12 @@
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "input/press_counts.h"
 #include "log_fixture.h"
+#include "pelto.h"
 #include "test_window.h"
 #include "wait_for.h"
+#include "window.h"
 #include "window_state.h"
 
 // The tables carry the platform's numbers.
@@ -258,6 +262,80 @@ TEST_F(InputTest, DrainTakesFiveEventsAtATimeWhileFiveCome) {
   DrainKeyboardEvents();  // no device: nothing to do
 }
 
+// A key's event as the buffered keyboard hands it out.
+DIDEVICEOBJECTDATA_DX3 KeyEvent(DWORD code, bool down) {
+  DIDEVICEOBJECTDATA_DX3 event{};
+  event.dwOfs = code;
+  event.dwData = down ? 0x80 : 0;
+  return event;
+}
+
+TEST_F(InputTest, EveryBufferedKeyEventDrainedCountsForTheNextFrame) {
+  FakeInputDevice keyboard;
+  UseKeyboard(&keyboard);
+  g_input.keyboardBuffered = 1;
+  ClearPresses(g_presses);
+  // Eight events: more than one batch. Space tapped twice, A held with a repeat.
+  keyboard.events = {KeyEvent(kDikSpace, true),    KeyEvent(kDikSpace, false),
+                     KeyEvent(kDikA, true),        KeyEvent(kDikSpace, true),
+                     KeyEvent(kDikA, true),        KeyEvent(kDikSpace, false),
+                     KeyEvent(kDikRControl, true), KeyEvent(kDikRControl, false)};
+  DrainKeyboardEvents();
+  EXPECT_EQ(keyboard.dataCalls, 2);
+  EXPECT_EQ(CheckKeyPressedBody(kDikSpace), 0);  // not before the frame ends
+  StartInputFrame();
+  EXPECT_EQ(CheckKeyPressedBody(kDikSpace), 1);
+  EXPECT_EQ(GetKeyPressCountBody(kDikSpace), 2);
+  EXPECT_EQ(GetKeyReleaseCountBody(kDikSpace), 2);
+  EXPECT_EQ(GetKeyPressCountBody(kDikA), 1);
+  EXPECT_EQ(CheckKeyReleasedBody(kDikA), 0);
+  EXPECT_EQ(CheckKeyReleasedBody(kDikRControl), 1);
+  EXPECT_EQ(CheckKeyPressedBody(kDikQ), 0);
+  EXPECT_EQ(CheckKeyPressedBody(256), -1);
+  EXPECT_EQ(CheckKeyReleasedBody(-1), -1);
+
+  // While the device is away, A goes up unseen: its next down is a press all the same, and the
+  // device is taken back.
+  keyboard.dataResults = {DIERR_INPUTLOST};
+  DrainKeyboardEvents();
+  EXPECT_EQ(keyboard.acquires, 1);
+  keyboard.events = {KeyEvent(kDikA, true)};
+  DrainKeyboardEvents();
+  StartInputFrame();
+  EXPECT_EQ(GetKeyPressCountBody(kDikA), 1);
+  EXPECT_EQ(GetKeyPressCountBody(kDikSpace), 0);
+  CloseHandle(event_);
+}
+
+// The window's key messages count only while the keyboard keeps no buffer: with one, the same
+// key would count twice.
+TEST_F(InputTest, KeyMessagesCountOnlyWithoutTheKeyboardsBuffer) {
+  const LPARAM spaceDown = 1 | (0x39 << 16);
+  const LPARAM spaceRepeat = spaceDown | (1 << 30);
+  const LPARAM spaceUp = spaceRepeat | (1u << 31);
+  const LPARAM rightAltDown = 1 | (0x38 << 16) | (1 << 24);
+  FakeInputDevice keyboard;
+  struct Case {
+    IDirectInputDevice7A* keyboard;
+    int buffered;
+    int presses;
+  };
+  for (const Case& c : {Case{nullptr, 0, 1}, Case{&keyboard, 0, 1}, Case{&keyboard, 1, 0}}) {
+    g_input.keyboard = c.keyboard;
+    g_input.keyboardBuffered = c.buffered;
+    ClearPresses(g_presses);
+    MainWindowProc(window_, WM_KEYDOWN, VK_SPACE, spaceDown);
+    MainWindowProc(window_, WM_KEYDOWN, VK_SPACE, spaceRepeat);
+    MainWindowProc(window_, WM_KEYUP, VK_SPACE, spaceUp);
+    MainWindowProc(window_, WM_SYSKEYDOWN, VK_MENU, rightAltDown);
+    StartInputFrame();
+    EXPECT_EQ(GetKeyPressCountBody(kDikSpace), c.presses) << c.keyboard << " " << c.buffered;
+    EXPECT_EQ(GetKeyReleaseCountBody(kDikSpace), c.presses);
+    EXPECT_EQ(GetKeyPressCountBody(kDikRMenu), c.presses);
+  }
+  g_input.keyboard = nullptr;
+}
+
 TEST_F(InputTest, PadsArePreparedUpToEightAndUnfitOnesSkipped) {
   FakeDirectInput directInput(10);
   directInput.devices[1].dataFormatResult = DIERR_INVALIDPARAM;  // not a joystick
@@ -337,6 +415,57 @@ TEST_F(InputTest, MouseButtonsFollowTheProcessedButtonMessages) {
       return GetMouseButtonsBody() == step.buttons;
     }, 5000)) << "after flag 0x" << std::hex << step.flag << ": " << GetMouseButtonsBody();
   }
+}
+
+TEST_F(InputTest, ButtonMessagesCountAsPressesOfTheirButton) {
+  ClearPresses(g_presses);
+  const UINT messages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                           WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MOUSEMOVE};
+  for (UINT message : messages) MainWindowProc(window_, message, 0, 0);
+  StartInputFrame();
+  EXPECT_EQ(GetMouseButtonPressesBody(), MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE);
+  EXPECT_EQ(GetMouseButtonReleasesBody(), MOUSE_LEFT | MOUSE_MIDDLE);
+  EXPECT_EQ(GetMouseButtonPressCountBody(MOUSE_LEFT), 2);  // the double click's second
+  EXPECT_EQ(GetMouseButtonReleaseCountBody(MOUSE_LEFT), 2);
+  EXPECT_EQ(GetMouseButtonPressCountBody(MOUSE_RIGHT), 1);
+  EXPECT_EQ(GetMouseButtonReleaseCountBody(MOUSE_RIGHT), 0);
+  EXPECT_EQ(GetMouseButtonPressCountBody(MOUSE_LEFT | MOUSE_RIGHT), -1);
+  EXPECT_EQ(GetMouseButtonReleaseCountBody(0), -1);
+  StartInputFrame();
+  EXPECT_EQ(GetMouseButtonPressesBody(), 0);
+}
+
+// The cursor moved to a screen pixel reads back as that pixel at every scale of the window, and
+// in full screen it is the desktop's own point.
+TEST_F(InputTest, TheMouseMovedToAScreenPixelReadsBackAsIt) {
+  g_window.clientRect = RECT{100, 200, 740, 680};
+  struct Case {
+    int windowMode;
+    double scale;
+    int x, y;
+    int cursorX, cursorY;
+  };
+  const Case cases[] = {
+      {1, 1.0, 25, 50, 125, 250},   {1, 2.0, 25, 50, 151, 301}, {1, 1.5, 2, 3, 103, 205},
+      {1, 1.5, 0, 0, 100, 200},     {1, 0.0, 30, 10, 130, 210},  // scale not set reads 1
+      {0, 2.0, 151, 301, 151, 301},
+  };
+  for (const Case& c : cases) {
+    g_window.windowMode = c.windowMode;
+    g_window.windowScale = c.scale;
+    EXPECT_EQ(SetMousePosBody(c.x, c.y), 0);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, c.cursorX) << c.x << "," << c.y << " scale " << c.scale;
+    EXPECT_EQ(cursor.y, c.cursorY) << c.x << "," << c.y << " scale " << c.scale;
+    int x = -999, y = -999;
+    GetMousePosBody(&x, &y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  g_window.windowMode = 1;
+  g_window.windowScale = 1.0;
+  EXPECT_EQ(SetMousePosBody(INT_MAX, INT_MIN), 0);  // kept inside the desktop by the system
 }
 
 TEST_F(InputTest, OnlyOneShowsTheCursorAndEachChangeIsPostedToTheWindow) {
