@@ -128,7 +128,16 @@ std::vector<Call> RunningCalls() {
       {"GetMousePos", [] { return GetMousePos(&ints[0], &ints[1]); }},
       {"GetMouseButtons", [] { return GetMouseButtons(); }},
       {"GetMouseWheel", [] { return GetMouseWheel(); }},
+      {"SetMousePos", [] { return SetMousePos(10, 10); }},
+      {"GetMouseButtonPresses", [] { return GetMouseButtonPresses(); }},
+      {"GetMouseButtonReleases", [] { return GetMouseButtonReleases(); }},
+      {"GetMouseButtonPressCount", [] { return GetMouseButtonPressCount(MOUSE_LEFT); }},
+      {"GetMouseButtonReleaseCount", [] { return GetMouseButtonReleaseCount(MOUSE_LEFT); }},
       {"CheckKeyDown", [] { return CheckKeyDown(PELTO_KEY_ESCAPE); }},
+      {"CheckKeyPressed", [] { return CheckKeyPressed(PELTO_KEY_ESCAPE); }},
+      {"CheckKeyReleased", [] { return CheckKeyReleased(PELTO_KEY_ESCAPE); }},
+      {"GetKeyPressCount", [] { return GetKeyPressCount(PELTO_KEY_ESCAPE); }},
+      {"GetKeyReleaseCount", [] { return GetKeyReleaseCount(PELTO_KEY_ESCAPE); }},
       {"GetKeyStates", [] { return GetKeyStates(bytes); }},
       {"GetPadCount", [] { return GetPadCount(); }},
       {"GetPadState", [] { return GetPadState(0, &ints[0], &ints[1], &ints[2]); }},
@@ -619,6 +628,31 @@ TEST_F(PublicCallTest, KeysPadsTypedCharactersAndTheWheel) {
   EXPECT_EQ(GetMouseWheel(), -2);
   EXPECT_EQ(ClearTypedChars(), 0);
   EXPECT_EQ(GetTypedChar(), 0);
+}
+
+// A frame of presses runs from one of the program's ProcessMessage calls to the next: the
+// library's own message pumping (the vertical-blank wait of FlipScreen, the keeper thread) in
+// between neither ends it nor loses what comes in it.
+TEST_F(PublicCallTest, PressesBelongToTheFrameBetweenTheProgramsProcessMessageCalls) {
+  Start();
+  ASSERT_EQ(SetWaitVerticalBlank(1), 0);
+  HWND window = g_window.mainWindow;
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  PostMessageA(window, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetMouseButtonPressCount(MOUSE_LEFT), 1);
+  PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  EXPECT_EQ(FlipScreen(), 0);
+  Sleep(60);  // the keeper thread's turns
+  EXPECT_EQ(GetMouseButtonPresses(), MOUSE_LEFT);
+  EXPECT_EQ(GetMouseButtonReleases(), MOUSE_LEFT);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetMouseButtonPresses(), MOUSE_RIGHT);
+  EXPECT_EQ(GetMouseButtonPressCount(MOUSE_LEFT), 0);
+  EXPECT_EQ(GetMouseButtonPressCount(7), -1);
+  EXPECT_EQ(CheckKeyPressed(PELTO_KEY_ESCAPE), 0);
+  EXPECT_EQ(CheckKeyPressed(-1), -1);
+  EXPECT_EQ(GetKeyReleaseCount(256), -1);
 }
 
 // Characters typed into the window come back as the bytes of the encoding in force, one at a
