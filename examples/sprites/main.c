@@ -1,5 +1,6 @@
 // Sprites: a sheet cut into frames, a player moved with the arrow keys or a pad (a beep for each
-// step, panned to where the player stands), thirty sprites in each blend mode side by side with
+// step, panned to where the player stands) who fires a shot for each press of Space at a rock
+// bouncing about and flashes when the rock meets it, thirty sprites in each blend mode side by side with
 // their names (BLEND_XOR, which draws on 16-bit screens alone, and BLEND_SUB_HELPER, the 3D
 // side's own, left out), one sprite turned and scaled every frame, a movie in a corner, looping
 // music, the frames per second, two lines of text beyond ASCII and a column of shapes. F12 saves
@@ -9,7 +10,8 @@
 // and ComicNeue-Regular.otf, the font of the panels' names, from the current folder, where the
 // build writes them; without a sound device it runs on silently, without the font file it draws
 // the names in the system's face. The face the names are drawn in is written to the log as
-// "panel names in FACE", each place the player takes as "player X Y", each screenshot saved as
+// "panel names in FACE", each place the player takes as "player X Y", each shot as "shot N",
+// the rock hit as "rock hit", the player hit as "player hit", each screenshot saved as
 // "saved screenshot.png".
 #include <math.h>
 #include <pelto.h>
@@ -21,7 +23,14 @@ enum {
   kStep = 16,            // one move of the player
   kRepeatDelayMs = 500,  // an arrow held this long moves on by itself
   kRepeatMs = 120,
-  kPadThreshold = 500  // a stick pushed this far acts as an arrow
+  kPadThreshold = 500,  // a stick pushed this far acts as an arrow
+  kShots = 8,           // shots in flight at once
+  kShotSpeed = 8,       // pixels a frame
+  kRock = 24,
+  kRockRight = 540,  // the rock stays left of the shapes' column
+  kPlayTop = 32,
+  kPlayBottom = 260,
+  kHitMs = 300  // the player flashes this long when the rock meets it
 };
 
 typedef struct {
@@ -55,6 +64,58 @@ static int Steps(Repeat* repeat, int down, int now) {
   if (now < repeat->nextMs) return 0;
   repeat->nextMs += kRepeatMs;
   return 1;
+}
+
+// A shot flies up from the player until it leaves the play area or meets the rock.
+typedef struct {
+  int live;
+  int x, y;
+} Shot;
+
+// The rock bounces around the left of the play area, clear of the shapes and the panels.
+typedef struct {
+  int x, y;
+  int dx, dy;
+} Rock;
+
+static void FireShot(Shot shots[kShots], int playerX, int playerY, int* fired) {
+  for (int i = 0; i < kShots; ++i) {
+    if (shots[i].live) continue;
+    shots[i].live = 1;
+    shots[i].x = playerX + kCell / 2;
+    shots[i].y = playerY;
+    char line[32];
+    snprintf(line, sizeof line, "shot %d", ++*fired);
+    WriteLogLine(line);
+    return;
+  }
+}
+
+static int Overlaps(int x, int y, int size, const Rock* rock) {
+  return x + size > rock->x && x < rock->x + kRock && y + size > rock->y && y < rock->y + kRock;
+}
+
+static void MoveRock(Rock* rock) {
+  rock->x += rock->dx;
+  rock->y += rock->dy;
+  if (rock->x < 0 || rock->x > kRockRight - kRock) rock->dx = -rock->dx;
+  if (rock->y < kPlayTop || rock->y > kPlayBottom - kRock) rock->dy = -rock->dy;
+}
+
+// Shots move on; one that meets the rock sends it back to the far corner.
+static void MoveShots(Shot shots[kShots], Rock* rock) {
+  for (int i = 0; i < kShots; ++i) {
+    if (!shots[i].live) continue;
+    shots[i].y -= kShotSpeed;
+    if (shots[i].y < kPlayTop) {
+      shots[i].live = 0;
+    } else if (Overlaps(shots[i].x - 3, shots[i].y - 3, 6, rock)) {
+      shots[i].live = 0;
+      rock->x = 0;
+      rock->y = kPlayTop;
+      WriteLogLine("rock hit");
+    }
+  }
 }
 
 static void LogPlayer(int x, int y) {
@@ -124,7 +185,10 @@ int main(void) {
   int playerY = 150;
   LogPlayer(playerX, playerY);
   Repeat arrows[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-  int screenshotKeyWasDown = 0;
+  Shot shots[kShots] = {{0, 0, 0}};
+  int shotsFired = 0;
+  Rock rock = {40, 60, 3, 2};
+  int hitUntilMs = 0;
   double angle = 0.0;
   int frameCount = 0;
   int fps = 0;
@@ -155,9 +219,27 @@ int main(void) {
       StartSound(step, 0);
     }
 
+    // Each press fires, however short: two taps between two frames are two shots.
+    for (int n = GetKeyPressCount(PELTO_KEY_SPACE); n > 0; --n)
+      FireShot(shots, playerX, playerY, &shotsFired);
+    MoveShots(shots, &rock);
+    MoveRock(&rock);
+    if (now >= hitUntilMs && Overlaps(playerX, playerY, kCell, &rock)) {
+      hitUntilMs = now + kHitMs;
+      WriteLogLine("player hit");
+    }
+
     SetBlendMode(BLEND_NONE, 255);
     PutBox(0, 0, 640, 480, MakeColor(24, 24, 40), 1);
     PutGraph(playerX, playerY, frames[(now / 150) % 4], 1);
+    if (now < hitUntilMs) {
+      SetBlendMode(BLEND_ADD, 160);
+      PutBox(playerX, playerY, playerX + kCell, playerY + kCell, MakeColor(255, 0, 0), 1);
+      SetBlendMode(BLEND_NONE, 255);
+    }
+    PutCircle(rock.x + kRock / 2, rock.y + kRock / 2, kRock / 2, MakeColor(150, 110, 80), 1);
+    for (int i = 0; i < kShots; ++i)
+      if (shots[i].live) PutCircle(shots[i].x, shots[i].y, 3, MakeColor(255, 255, 120), 1);
     angle += 0.04;
     PutTurnGraph(500.f, 150.f, 16.f, 16.f, 1.5 + 0.5 * sin(angle), angle, frames[4], 1);
     if (movie != -1) {
@@ -183,14 +265,11 @@ int main(void) {
                       0, 0);
     PutString(360, 10, "こんにちは、世界", MakeColor(255, 160, 200), 0);
     DrawShapes();
-    PutStringWithFont(8, 440, "Arrows or a pad move the player. F12 saves a screenshot. Escape ends.",
+    PutStringWithFont(8, 440, "Arrows move, Space fires. F12 saves a screenshot. Escape ends.",
                       MakeColor(200, 200, 200), font, 0, 0);
     // The frame just drawn, once for each press of F12.
-    const int screenshotKeyDown = CheckKeyDown(PELTO_KEY_F12);
-    if (screenshotKeyDown && !screenshotKeyWasDown &&
-        SaveGraphToFile(SCREEN_BACK, "screenshot.png") == 0)
+    if (CheckKeyPressed(PELTO_KEY_F12) && SaveGraphToFile(SCREEN_BACK, "screenshot.png") == 0)
       WriteLogLine("saved screenshot.png");
-    screenshotKeyWasDown = screenshotKeyDown;
     FlipScreen();
   }
   EndSystem();

@@ -5,6 +5,7 @@
 # mode's per-channel rule gives the sprite's colour over the panel's; the panels' names are in
 # Comic Neue, from the font file beside the program, and the Japanese line is drawn in glyphs of
 # its own, not the missing glyph over and over; F12 saves a screenshot that is the screen shown;
+# each tap of Space fires one shot;
 # Escape ends it with exit code 0 and an empty memory dump last in its log.
 # Usage: sprites.sh BUILD_DIR
 build=$1
@@ -102,6 +103,16 @@ for region in 640x144+0+278 72x182+566+70; do
   [ "$apart" = 0 ] || fail "the screenshot differs from the screen in $region: $apart pixels"
 done
 echo "F12: the screenshot saved is the screen shown"
+
+# Space fires once for each press, the taps too short for any frame to see the key down.
+shots() { log_text "$folder" | grep -c "shot [0-9]*$" || true; }
+xdotool key space
+sleep 0.5
+[ "$(shots)" = 1 ] || fail "one tap of Space fired $(shots) shots"
+xdotool key --delay 0 space space
+sleep 0.5
+[ "$(shots)" = 3 ] || fail "two more taps of Space made $(shots) shots in all, not 3"
+echo "Space: a shot for each tap"
 
 press_key Escape
 wait_for_exit sprites "$folder" 30
