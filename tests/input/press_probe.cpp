@@ -12,14 +12,9 @@
 #include <string>
 
 #include "pelto.h"
+#include "request_file.h"
 
 namespace {
-
-bool Take(const std::string& name) {
-  if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  DeleteFileA(name.c_str());
-  return true;
-}
 
 struct Seen {
   int presses, releases, most, downFrames, clicks;
@@ -43,14 +38,14 @@ int main() {
     if (presses > seen.most) seen.most = presses;
     if (CheckKeyDown(PELTO_KEY_SPACE)) ++seen.downFrames;
     seen.clicks += GetMouseButtonPressCount(MOUSE_LEFT);
-    if (Take("ask." + std::to_string(n))) {
+    if (TakeRequest("ask." + std::to_string(n))) {
       std::printf("ask %d presses=%d releases=%d most=%d downFrames=%d clicks=%d\n", n,
                   seen.presses, seen.releases, seen.most, seen.downFrames, seen.clicks);
       std::fflush(stdout);
       seen = Seen{};
       ++n;
     }
-    if (Take("quit")) break;
+    if (TakeRequest("quit")) break;
     ClearDrawTarget();
     FlipScreen();
     Sleep(100);

@@ -14,14 +14,9 @@
 #include <string>
 
 #include "pelto.h"
+#include "request_file.h"
 
 namespace {
-
-bool Take(const std::string& name) {
-  if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  DeleteFileA(name.c_str());
-  return true;
-}
 
 struct Frame {
   int width, height;
@@ -68,7 +63,7 @@ int main(int argc, char** argv) {
   for (int n = 1; ProcessMessage() == 0;) {
     Draw(f);
     FlipScreen();
-    if (Take("toggle." + std::to_string(n))) {
+    if (TakeRequest("toggle." + std::to_string(n))) {
       const int start = GetClockMs();
       windowed = 1 - windowed;
       const int result = ChangeWindowMode(windowed);
@@ -83,14 +78,14 @@ int main(int argc, char** argv) {
       ++n;
     }
     for (int m = 1; m <= 10; ++m)
-      if (Take("mouse." + std::to_string(m))) {
+      if (TakeRequest("mouse." + std::to_string(m))) {
         int x = 0;
         int y = 0;
         GetMousePos(&x, &y);
         std::printf("mouse %d %d %d\n", m, x, y);
         std::fflush(stdout);
       }
-    if (Take("quit")) break;
+    if (TakeRequest("quit")) break;
   }
   EndSystem();
   return 0;
