@@ -79,9 +79,40 @@ extern "C" {
 #define MOUSE_RIGHT 2
 #define MOUSE_MIDDLE 4
 
-// Key codes (CheckKeyDown, GetKeyStates): the keyboard's scan codes. Prefixed, unlike the other
-// names, because short key names are taken by common headers.
-#define PELTO_KEY_ESCAPE 0x01
+// Key codes (CheckKeyDown, GetKeyStates): the keyboard's scan codes, the keys of the extended set
+// (the right-hand Control and Alt, the arrows and the six keys above them, ...) with 0x80 added.
+// Prefixed, unlike the other names, because short key names are taken by common headers. A key
+// is named for its place and legend on a US keyboard; the keys only some keyboards have say so.
+
+// Letters.
+#define PELTO_KEY_A 0x1E
+#define PELTO_KEY_B 0x30
+#define PELTO_KEY_C 0x2E
+#define PELTO_KEY_D 0x20
+#define PELTO_KEY_E 0x12
+#define PELTO_KEY_F 0x21
+#define PELTO_KEY_G 0x22
+#define PELTO_KEY_H 0x23
+#define PELTO_KEY_I 0x17
+#define PELTO_KEY_J 0x24
+#define PELTO_KEY_K 0x25
+#define PELTO_KEY_L 0x26
+#define PELTO_KEY_M 0x32
+#define PELTO_KEY_N 0x31
+#define PELTO_KEY_O 0x18
+#define PELTO_KEY_P 0x19
+#define PELTO_KEY_Q 0x10
+#define PELTO_KEY_R 0x13
+#define PELTO_KEY_S 0x1F
+#define PELTO_KEY_T 0x14
+#define PELTO_KEY_U 0x16
+#define PELTO_KEY_V 0x2F
+#define PELTO_KEY_W 0x11
+#define PELTO_KEY_X 0x2D
+#define PELTO_KEY_Y 0x15
+#define PELTO_KEY_Z 0x2C
+
+// The digits of the row above the letters (the keypad's come further down).
 #define PELTO_KEY_1 0x02
 #define PELTO_KEY_2 0x03
 #define PELTO_KEY_3 0x04
@@ -92,50 +123,109 @@ extern "C" {
 #define PELTO_KEY_8 0x09
 #define PELTO_KEY_9 0x0A
 #define PELTO_KEY_0 0x0B
-#define PELTO_KEY_BACKSPACE 0x0E
-#define PELTO_KEY_TAB 0x0F
-#define PELTO_KEY_Q 0x10
-#define PELTO_KEY_W 0x11
-#define PELTO_KEY_E 0x12
-#define PELTO_KEY_R 0x13
-#define PELTO_KEY_T 0x14
-#define PELTO_KEY_Y 0x15
-#define PELTO_KEY_U 0x16
-#define PELTO_KEY_I 0x17
-#define PELTO_KEY_O 0x18
-#define PELTO_KEY_P 0x19
-#define PELTO_KEY_RETURN 0x1C
-#define PELTO_KEY_LEFT_CONTROL 0x1D
-#define PELTO_KEY_A 0x1E
-#define PELTO_KEY_S 0x1F
-#define PELTO_KEY_D 0x20
-#define PELTO_KEY_F 0x21
-#define PELTO_KEY_G 0x22
-#define PELTO_KEY_H 0x23
-#define PELTO_KEY_J 0x24
-#define PELTO_KEY_K 0x25
-#define PELTO_KEY_L 0x26
-#define PELTO_KEY_LEFT_SHIFT 0x2A
-#define PELTO_KEY_Z 0x2C
-#define PELTO_KEY_X 0x2D
-#define PELTO_KEY_C 0x2E
-#define PELTO_KEY_V 0x2F
-#define PELTO_KEY_B 0x30
-#define PELTO_KEY_N 0x31
-#define PELTO_KEY_M 0x32
-#define PELTO_KEY_RIGHT_SHIFT 0x36
-#define PELTO_KEY_SPACE 0x39
+
+// Function keys.
 #define PELTO_KEY_F1 0x3B
 #define PELTO_KEY_F2 0x3C
 #define PELTO_KEY_F3 0x3D
 #define PELTO_KEY_F4 0x3E
 #define PELTO_KEY_F5 0x3F
+#define PELTO_KEY_F6 0x40
+#define PELTO_KEY_F7 0x41
+#define PELTO_KEY_F8 0x42
+#define PELTO_KEY_F9 0x43
+#define PELTO_KEY_F10 0x44
 #define PELTO_KEY_F11 0x57
 #define PELTO_KEY_F12 0x58
+#define PELTO_KEY_F13 0x64  // F13 to F15: NEC PC-98 keyboards and some others
+#define PELTO_KEY_F14 0x65
+#define PELTO_KEY_F15 0x66
+
+// Escape, Tab, Backspace, Enter and Space.
+#define PELTO_KEY_ESCAPE 0x01
+#define PELTO_KEY_TAB 0x0F
+#define PELTO_KEY_BACKSPACE 0x0E
+#define PELTO_KEY_RETURN 0x1C  // the main Enter (the keypad's is PELTO_KEY_NUMPAD_ENTER)
+#define PELTO_KEY_SPACE 0x39
+
+// Shift, Control, Alt and the Windows keys, each side its own key.
+#define PELTO_KEY_LEFT_SHIFT 0x2A
+#define PELTO_KEY_RIGHT_SHIFT 0x36
+#define PELTO_KEY_LEFT_CONTROL 0x1D
+#define PELTO_KEY_RIGHT_CONTROL 0x9D
+#define PELTO_KEY_LEFT_ALT 0x38
+#define PELTO_KEY_RIGHT_ALT 0xB8  // AltGr on European keyboards
+#define PELTO_KEY_LEFT_WINDOWS 0xDB
+#define PELTO_KEY_RIGHT_WINDOWS 0xDC
+#define PELTO_KEY_APPLICATION 0xDD  // the menu key, left of the right Control
+
+// The locks, Print Screen and Pause.
+#define PELTO_KEY_CAPS_LOCK 0x3A  // left of A (eisu on a Japanese keyboard)
+#define PELTO_KEY_NUM_LOCK 0x45
+#define PELTO_KEY_SCROLL_LOCK 0x46
+#define PELTO_KEY_PRINT_SCREEN 0xB7  // also SysRq
+#define PELTO_KEY_PAUSE 0xC5         // also Break
+
+// The arrows and the six keys above them (not the keypad's).
 #define PELTO_KEY_UP 0xC8
+#define PELTO_KEY_DOWN 0xD0
 #define PELTO_KEY_LEFT 0xCB
 #define PELTO_KEY_RIGHT 0xCD
-#define PELTO_KEY_DOWN 0xD0
+#define PELTO_KEY_INSERT 0xD2
+#define PELTO_KEY_DELETE 0xD3
+#define PELTO_KEY_HOME 0xC7
+#define PELTO_KEY_END 0xCF
+#define PELTO_KEY_PAGE_UP 0xC9
+#define PELTO_KEY_PAGE_DOWN 0xD1
+
+// The numeric keypad.
+#define PELTO_KEY_NUMPAD_0 0x52
+#define PELTO_KEY_NUMPAD_1 0x4F
+#define PELTO_KEY_NUMPAD_2 0x50
+#define PELTO_KEY_NUMPAD_3 0x51
+#define PELTO_KEY_NUMPAD_4 0x4B
+#define PELTO_KEY_NUMPAD_5 0x4C
+#define PELTO_KEY_NUMPAD_6 0x4D
+#define PELTO_KEY_NUMPAD_7 0x47
+#define PELTO_KEY_NUMPAD_8 0x48
+#define PELTO_KEY_NUMPAD_9 0x49
+#define PELTO_KEY_NUMPAD_MULTIPLY 0x37  // *
+#define PELTO_KEY_NUMPAD_ADD 0x4E       // +
+#define PELTO_KEY_NUMPAD_SUBTRACT 0x4A  // -
+#define PELTO_KEY_NUMPAD_DIVIDE 0xB5    // /
+#define PELTO_KEY_NUMPAD_POINT 0x53     // the decimal point
+#define PELTO_KEY_NUMPAD_ENTER 0x9C
+#define PELTO_KEY_NUMPAD_EQUALS 0x8D  // =: NEC PC-98 keypads only
+#define PELTO_KEY_NUMPAD_COMMA 0xB3   // ,: NEC PC-98 keypads only
+
+// Punctuation, named for the US legends.
+#define PELTO_KEY_MINUS 0x0C          // - right of 0
+#define PELTO_KEY_EQUALS 0x0D         // = left of Backspace
+#define PELTO_KEY_LEFT_BRACKET 0x1A   // [ right of P
+#define PELTO_KEY_RIGHT_BRACKET 0x1B  // ] right of [
+#define PELTO_KEY_SEMICOLON 0x27      // ; right of L
+#define PELTO_KEY_APOSTROPHE 0x28     // ' right of ;
+#define PELTO_KEY_GRAVE 0x29          // ` left of 1
+#define PELTO_KEY_BACKSLASH 0x2B      // \ above Enter
+#define PELTO_KEY_COMMA 0x33          // , right of M
+#define PELTO_KEY_PERIOD 0x34         // .
+#define PELTO_KEY_SLASH 0x35          // / left of the right Shift
+#define PELTO_KEY_102ND 0x56          // left of Z: the extra key of European keyboards
+
+// The keys only Japanese keyboards have. On a Japanese keyboard the punctuation reads by its
+// legend: the key right of P (@) is PELTO_KEY_AT, the next one ([) PELTO_KEY_LEFT_BRACKET, the
+// key right of L (;) PELTO_KEY_SEMICOLON, the next (:) PELTO_KEY_COLON, the one after that (])
+// PELTO_KEY_RIGHT_BRACKET, and the key right of minus (^) PELTO_KEY_CIRCUMFLEX.
+#define PELTO_KEY_KANJI 0x94       // hankaku/zenkaku, left of 1
+#define PELTO_KEY_CIRCUMFLEX 0x90  // ^ right of minus (elsewhere the Previous Track key)
+#define PELTO_KEY_YEN 0x7D         // the yen sign, left of Backspace
+#define PELTO_KEY_AT 0x91          // @ right of P
+#define PELTO_KEY_COLON 0x92       // : right of ;
+#define PELTO_KEY_RO 0x73          // \ _ ro, left of the right Shift
+#define PELTO_KEY_NO_CONVERT 0x7B  // muhenkan, left of Space
+#define PELTO_KEY_CONVERT 0x79     // henkan, right of Space
+#define PELTO_KEY_KANA 0x70        // katakana/hiragana, right of henkan
+#define PELTO_KEY_UNDERLINE 0x93   // _: NEC PC-98 keyboards only
 
 // ---- Start-up and shut-down ----
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,14 +17,72 @@
 
 namespace {
 
-TEST(VirtualKeyTable, HasItsPairsThenTheEndMark) {
-  int pairs = 0;
-  while (g_virtualKeyTable[pairs].virtualKey != kVirtualKeyTableEnd) ++pairs;
-  EXPECT_EQ(pairs, 99);
-  // Every DirectInput code is reached from exactly one virtual key, but Enter reaches two codes.
+// The public header's key names and values, read from the file itself.
+struct HeaderKeys {
+  std::map<std::string, int> values;
+  std::vector<std::string> problems;  // lines that do not read as one name and one value
+};
+
+HeaderKeys ReadHeaderKeys() {
+  HeaderKeys keys;
+  std::ifstream in(PELTO_PUBLIC_HEADER);
+  if (!in) keys.problems.push_back("cannot open " PELTO_PUBLIC_HEADER);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#define PELTO_KEY_", 0) != 0) continue;
+    std::istringstream words(line.substr(std::strlen("#define ")));
+    std::string name, value, rest;
+    words >> name >> value >> rest;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 0);
+    if (value.empty() || *end != '\0' || (!rest.empty() && rest.rfind("//", 0) != 0) ||
+        !keys.values.emplace(name, static_cast<int>(number)).second)
+      keys.problems.push_back(line);
+  }
+  return keys;
+}
+
+// Every name of the header has its row with the same code and every row its name in the header,
+// so that a key named on one side only, or given another code, fails here; no key has two names.
+TEST(NamedKeyTable, NamesTheKeysOfThePublicHeader) {
+  const HeaderKeys header = ReadHeaderKeys();
+  for (const std::string& problem : header.problems) ADD_FAILURE() << problem;
+  std::map<std::string, int> table;
+  for (const NamedKey& key : g_namedKeyTable)
+    EXPECT_TRUE(table.emplace(std::string("PELTO_KEY_") + key.name, key.code).second) << key.name;
+  for (const auto& [name, value] : header.values) {
+    const auto row = table.find(name);
+    if (row == table.end())
+      ADD_FAILURE() << name << " has no row in the key table";
+    else
+      EXPECT_EQ(row->second, value) << name;
+  }
+  for (const auto& [name, code] : table)
+    EXPECT_EQ(header.values.count(name), 1u) << name << " is not in the public header";
+  std::map<int, std::string> names;
+  for (const auto& [name, value] : header.values) {
+    const auto [other, added] = names.emplace(value, name);
+    EXPECT_TRUE(added) << name << " and " << other->second << " share a code";
+  }
+}
+
+// One row per code, every number fits the 256-entry states, and in the fallback each virtual key
+// stands for one key but Enter's, which stands for both Enters.
+TEST(NamedKeyTable, OneRowPerCodeAndOneKeyPerVirtualKeyButEnter) {
   std::set<int> codes;
-  for (int i = 0; i < pairs; ++i) codes.insert(g_virtualKeyTable[i].code);
-  EXPECT_EQ(codes.size(), 99u);
+  std::map<int, int> uses;
+  int pairs = 0;
+  for (const NamedKey& key : g_namedKeyTable) {
+    EXPECT_LT(key.code, 256) << key.name;
+    EXPECT_LT(key.virtualKey, 256) << key.name;
+    codes.insert(key.code);
+    if (key.virtualKey == kNoVirtualKey) continue;
+    ++pairs;
+    ++uses[key.virtualKey];
+  }
+  EXPECT_EQ(codes.size(), static_cast<size_t>(kNamedKeyCount));
+  EXPECT_EQ(pairs, 109);
+  for (const auto& [virtualKey, count] : uses)
+    EXPECT_EQ(count, virtualKey == kVkReturn ? 2 : 1) << "virtual key 0x" << std::hex << virtualKey;
 }
 
 struct MappingCase {
@@ -28,7 +90,8 @@ struct MappingCase {
   std::vector<int> codes;  // the DirectInput codes that read "down"
 };
 
-// The Japanese-layout punctuation, the doubled Enter, the ends of the ranges and a few plain keys.
+// The Japanese-layout punctuation, the doubled Enter, the ends of the ranges, a few plain keys, the
+// keys read the same on every layout, and keys the fallback does not read.
 TEST(MapVirtualKeyState, EachHeldVirtualKeySetsItsCodesOnly) {
   const MappingCase cases[] = {
       {kVkReturn, {kDikReturn, kDikNumpadEnter}},
@@ -51,7 +114,18 @@ TEST(MapVirtualKeyState, EachHeldVirtualKeySetsItsCodesOnly) {
       {'9', {kDik9}},
       {kVkRMenu, {kDikRMenu}},
       {kVkPause, {kDikPause}},
-      {0x5B, {}},  // the Windows key has no pair
+      {kVkF1 + 12, {0x64}},  // F13
+      {kVkF1 + 14, {0x66}},  // F15
+      {0x5B, {0xDB}},        // the Windows keys
+      {0x5C, {0xDC}},
+      {0x5D, {0xDD}},  // the application key
+      {0x90, {0x45}},  // Num Lock
+      {0x2C, {0xB7}},  // Print Screen
+      {0x1C, {0x79}},  // convert
+      {0x1D, {0x7B}},  // no-convert
+      {0xDE, {}},      // ' on US keyboards, ^ on Japanese ones
+      {0x19, {}},      // kanji
+      {0x15, {}},      // kana
   };
   for (const MappingCase& c : cases) {
     unsigned char virtualState[256] = {};

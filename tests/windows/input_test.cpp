@@ -25,11 +25,23 @@ static_assert(kDikEscape == DIK_ESCAPE && kDikReturn == DIK_RETURN &&
               kDikDivide == DIK_DIVIDE && kDikRMenu == DIK_RMENU && kDikDelete == DIK_DELETE &&
               kDikF11 == DIK_F11 && kDikF12 == DIK_F12 && kDikZ == DIK_Z && kDik0 == DIK_0 &&
               kDikNumpad0 == DIK_NUMPAD0 && kDikDecimal == DIK_DECIMAL && kDikNext == DIK_NEXT);
+static_assert(kDikEquals == DIK_EQUALS && kDikApostrophe == DIK_APOSTROPHE &&
+              kDikGrave == DIK_GRAVE && kDikNumLock == DIK_NUMLOCK && kDikOem102 == DIK_OEM_102 &&
+              kDikF13 == DIK_F13 && kDikF15 == DIK_F15 && kDikKana == DIK_KANA &&
+              kDikRo == DIK_ABNT_C1 && kDikConvert == DIK_CONVERT &&
+              kDikNoConvert == DIK_NOCONVERT && kDikNumpadEquals == DIK_NUMPADEQUALS &&
+              kDikCircumflex == DIK_CIRCUMFLEX && kDikUnderline == DIK_UNDERLINE &&
+              kDikKanji == DIK_KANJI && kDikNumpadComma == DIK_NUMPADCOMMA &&
+              kDikSysRq == DIK_SYSRQ && kDikLWin == DIK_LWIN && kDikRWin == DIK_RWIN &&
+              kDikApps == DIK_APPS);
 static_assert(kVkOemMinus == VK_OEM_MINUS && kVkOem5 == VK_OEM_5 && kVkOemPlus == VK_OEM_PLUS &&
               kVkOem1 == VK_OEM_1 && kVkOem3 == VK_OEM_3 && kVkOem102 == VK_OEM_102 &&
               kVkRMenu == VK_RMENU && kVkScroll == VK_SCROLL && kVkDivide == VK_DIVIDE &&
               kVkF1 == VK_F1 && kVkNumpad0 == VK_NUMPAD0 && kVkDelete == VK_DELETE &&
               kVkMButton == VK_MBUTTON);
+static_assert(kVkConvert == VK_CONVERT && kVkNonConvert == VK_NONCONVERT &&
+              kVkSnapshot == VK_SNAPSHOT && kVkLWin == VK_LWIN && kVkRWin == VK_RWIN &&
+              kVkApps == VK_APPS && kVkNumLock == VK_NUMLOCK && kVkF1 + 12 == VK_F13);
 
 namespace {
 
