@@ -26,6 +26,7 @@
 #include "image/color_format.h"
 #include "input/char_buffer.h"
 #include "input/input.h"
+#include "input/pad_calls.h"
 #include "network/network.h"
 #include "pelto.h"
 #include "sound/music_play.h"
@@ -305,6 +306,15 @@ int GetKeyStates(unsigned char states[256]) { return Running<GetKeyStatesBody>(s
 int GetPadCount() { return Running<GetPadCountBody>(); }
 int GetPadState(int pad, int* buttons, int* x, int* y) {
   return Running<GetPadStateBody>(pad, buttons, x, y);
+}
+int GetPadButtons(int pad) { return Running<GetPadButtonsBody>(pad); }
+int GetPadStick(int pad, int stick, int* x, int* y) {
+  return Running<GetPadStickBody>(pad, stick, x, y);
+}
+int GetPadTrigger(int pad, int trigger) { return Running<GetPadTriggerBody>(pad, trigger); }
+int SetPadDeadZone(int zone) { return Running<SetPadDeadZoneBody>(zone); }
+int SetPadVibration(int pad, int left, int right, int milliseconds) {
+  return Running<SetPadVibrationBody>(pad, left, right, milliseconds);
 }
 int GetTypedChar() { return Running<TakeChar>(); }
 int ClearTypedChars() { return Running<ClearChars>(); }
