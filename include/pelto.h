@@ -569,7 +569,7 @@ PELTO_API int GetPadTrigger(int pad, int trigger);
 // e.g. SetPadDeadZone(150);
 PELTO_API int SetPadDeadZone(int zone);
 // Runs pad pad's two motors at speeds 0 to 255, the left one the heavier, for milliseconds (-1:
-// until set again). Motors stop when their time is up, as ProcessMessage sees it; when the
+// until set again). Motors stop when their time is up (as ProcessMessage sees it), when the
 // window loses the focus and at EndSystem; 0 milliseconds or two speeds of 0 stop them at once.
 // -1 for a pad that cannot vibrate (a number with no pad, a DirectInput pad) or another value.
 // e.g. SetPadVibration(0, 200, 80, 300);

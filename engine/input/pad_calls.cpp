@@ -69,8 +69,8 @@ int SetPadDeadZoneBody(int zone) {
 }
 
 int SetPadVibrationBody(int pad, int left, int right, int milliseconds) {
-  if (!PadNumber(pad) || left < 0 || left > kMaxMotorSpeed || right < 0 ||
-      right > kMaxMotorSpeed || milliseconds < kVibrateUntilStopped)
+  if (!PadNumber(pad) || left < 0 || left > kMaxMotorSpeed || right < 0 || right > kMaxMotorSpeed ||
+      milliseconds < kVibrateUntilStopped)
     return -1;
   return StartPadVibration(pad, left, right, milliseconds);
 }

@@ -14,8 +14,7 @@ using GetStateCall = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
 using SetStateCall = DWORD(WINAPI*)(DWORD, XINPUT_VIBRATION*);
 
 // Newest first.
-const wchar_t* const kXInputLibraries[] = {L"xinput1_4.dll", L"xinput1_3.dll",
-                                           L"xinput9_1_0.dll"};
+const wchar_t* const kXInputLibraries[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"};
 
 struct XInputLibrary {
   HMODULE module;
@@ -67,8 +66,9 @@ int SetXInputVibration(int user, std::uint16_t left, std::uint16_t right) {
 std::uint32_t ClockMs() { return GetTimeMs(); }
 
 // The XInput operations are filled in once the library is found.
-PadOps g_padOps = {nullptr, nullptr, ClockMs, ReadDirectInputPad, SetDirectInputDeadZone,
-                   EnumeratePads};
+PadOps g_padOps = {
+    nullptr, nullptr, ClockMs, ReadDirectInputPad, SetDirectInputDeadZone, EnumeratePads,
+};
 
 }  // namespace
 
