@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/window_state.h"
+#include "input/pad_platform.h"
 
 DirectPadState g_directPads;
 
@@ -189,7 +190,10 @@ void ListDirectInputPads(const XInputProducts& xinput) {
     if (pad.device && !pad.listed) ReleasePad(pad);
 }
 
-void EnumeratePads() { ListDirectInputPads(FindXInputProducts()); }
+void EnumeratePads() {
+  // Without the XInput library an XInput controller is read as the joystick it also is.
+  ListDirectInputPads(XInputLibraryName() ? FindXInputProducts() : XInputProducts{});
+}
 
 int ReadDirectInputPad(int device, PadReading* reading) {
   if (device < 0 || device >= kPadSlots || !g_directPads.pads[device].device) return -1;

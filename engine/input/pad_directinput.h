@@ -26,7 +26,8 @@ extern DirectPadState g_directPads;
 // empty slot, one no longer attached is let go of with its slot. XInput controllers among them
 // are left to XInput. With every slot taken the listing ends once each pad held was seen.
 void ListDirectInputPads(const XInputProducts& xinput);
-// The same, with the XInput controllers the system's raw-input devices name.
+// The same, leaving out the XInput controllers the system's raw-input devices name while the
+// XInput library is loaded.
 void EnumeratePads();
 // The pad's reading (PadOps::readDevice): polled and read, acquired again and read once more
 // when the read fails. A pad that is unplugged, or lost and not to be acquired again, is let go

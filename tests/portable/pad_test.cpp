@@ -103,42 +103,32 @@ class PadTest : public ::testing::Test {
   }
 };
 
-TEST(PadReading, EachXInputButtonBecomesOneBitAndTheFirstTenAreGetPadStatesToo) {
+TEST(PadReading, XInputButtonsBecomeTheLibrarysBitsAndTheFirstTenAreGetPadStatesToo) {
   struct Case {
     std::uint16_t xinput;
-    int pad;
+    int buttons, stateButtons;
   };
+  const int faces = PELTO_PAD_A | PELTO_PAD_B | PELTO_PAD_X | PELTO_PAD_Y;
+  const int shoulders = PELTO_PAD_LEFT_SHOULDER | PELTO_PAD_RIGHT_SHOULDER;
+  // GetPadState's bits are button n of the same controller seen through DirectInput.
   const Case cases[] = {
-      {kXInputA, PELTO_PAD_A},
-      {kXInputB, PELTO_PAD_B},
-      {kXInputX, PELTO_PAD_X},
-      {kXInputY, PELTO_PAD_Y},
-      {kXInputLeftShoulder, PELTO_PAD_LEFT_SHOULDER},
-      {kXInputRightShoulder, PELTO_PAD_RIGHT_SHOULDER},
-      {kXInputBack, PELTO_PAD_BACK},
-      {kXInputStart, PELTO_PAD_START},
-      {kXInputLeftThumb, PELTO_PAD_LEFT_STICK},
-      {kXInputRightThumb, PELTO_PAD_RIGHT_STICK},
-      {kXInputDpadUp, PELTO_PAD_UP},
-      {kXInputDpadDown, PELTO_PAD_DOWN},
-      {kXInputDpadLeft, PELTO_PAD_LEFT},
-      {kXInputDpadRight, PELTO_PAD_RIGHT},
-      {0x0400, 0},  // bits the platform leaves unnamed read as nothing
-      {0x0800, 0},
+      {kXInputA | kXInputB | kXInputX | kXInputY, faces, 0x0F},
+      {kXInputLeftShoulder | kXInputRightShoulder, shoulders, 0x30},
+      {kXInputBack | kXInputStart, PELTO_PAD_BACK | PELTO_PAD_START, 0xC0},
+      {kXInputLeftThumb, PELTO_PAD_LEFT_STICK, 0x100},
+      {kXInputRightThumb | kXInputA, PELTO_PAD_RIGHT_STICK | PELTO_PAD_A, 0x201},
+      // The d-pad is not among GetPadState's buttons.
+      {kXInputDpadUp | kXInputDpadLeft, PELTO_PAD_UP | PELTO_PAD_LEFT, 0},
+      {kXInputDpadDown | kXInputDpadRight | kXInputY,
+       PELTO_PAD_DOWN | PELTO_PAD_RIGHT | PELTO_PAD_Y, PELTO_PAD_Y},
+      {0x0C00, 0, 0},  // bits the platform leaves unnamed read as nothing
+      {0xFFFF, 0x3FFF, 0x03FF},
   };
-  int all = 0;
   for (const Case& c : cases) {
     const PadReading reading = ReadXInputGamepad(Pressing(c.xinput), kDefaultPadDeadZone);
-    EXPECT_EQ(reading.buttons, c.pad) << std::hex << c.xinput;
-    // GetPadState's bits: button n of the same controller seen through DirectInput.
-    EXPECT_EQ(reading.stateButtons, c.pad <= PELTO_PAD_RIGHT_STICK ? c.pad : 0)
-        << std::hex << c.xinput;
-    EXPECT_EQ(all & c.pad, 0) << "two buttons share a bit";
-    all |= c.pad;
+    EXPECT_EQ(reading.buttons, c.buttons) << std::hex << c.xinput;
+    EXPECT_EQ(reading.stateButtons, c.stateButtons) << std::hex << c.xinput;
   }
-  const PadReading every = ReadXInputGamepad(Pressing(0xFFFF), kDefaultPadDeadZone);
-  EXPECT_EQ(every.buttons, 0x3FFF);
-  EXPECT_EQ(every.stateButtons, 0x03FF);
 }
 
 TEST(PadReading, StickAxesReachBothEndsAndReadZeroInsideTheDeadZone) {

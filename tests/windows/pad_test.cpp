@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <dbt.h>
+#include <xinput.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,26 @@
 #include "input/pad_calls.h"
 #include "input/pad_directinput.h"
 #include "input/pad_platform.h"
+#include "input/pad_reading.h"
 #include "input/pad_slots.h"
 #include "log_fixture.h"
 #include "pelto.h"
 #include "system/window.h"
 #include "window_state.h"
+
+// The XInput bits carry the platform's numbers.
+static_assert(kXInputDpadUp == XINPUT_GAMEPAD_DPAD_UP &&
+              kXInputDpadDown == XINPUT_GAMEPAD_DPAD_DOWN &&
+              kXInputDpadLeft == XINPUT_GAMEPAD_DPAD_LEFT &&
+              kXInputDpadRight == XINPUT_GAMEPAD_DPAD_RIGHT &&
+              kXInputStart == XINPUT_GAMEPAD_START && kXInputBack == XINPUT_GAMEPAD_BACK &&
+              kXInputLeftThumb == XINPUT_GAMEPAD_LEFT_THUMB &&
+              kXInputRightThumb == XINPUT_GAMEPAD_RIGHT_THUMB &&
+              kXInputLeftShoulder == XINPUT_GAMEPAD_LEFT_SHOULDER &&
+              kXInputRightShoulder == XINPUT_GAMEPAD_RIGHT_SHOULDER &&
+              kXInputA == XINPUT_GAMEPAD_A && kXInputB == XINPUT_GAMEPAD_B &&
+              kXInputX == XINPUT_GAMEPAD_X && kXInputY == XINPUT_GAMEPAD_Y &&
+              kXInputUsers == XUSER_MAX_COUNT);
 
 namespace {
 
@@ -177,9 +193,7 @@ TEST_F(DirectInputPadTest, StartedPadsReadJoysticksThroughTheBodiesAndFollowDevi
   ASSERT_EQ(GetPadCountBody(), 2);
   int buttons = 0, x = 0, y = 0;
   EXPECT_EQ(GetPadStateBody(0, &buttons, &x, &y), 0);
-  EXPECT_EQ(buttons, 4);
-  EXPECT_EQ(x, -500);
-  EXPECT_EQ(y, 300);
+  EXPECT_EQ((std::vector<int>{buttons, x, y}), (std::vector<int>{4, -500, 300}));
   EXPECT_EQ(GetPadButtonsBody(0), PELTO_PAD_LEFT);
   x = y = 9;
   EXPECT_EQ(GetPadStickBody(0, PELTO_STICK_RIGHT, &x, &y), 0);
