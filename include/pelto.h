@@ -530,21 +530,21 @@ PELTO_API int CheckKeyDown(int key);
 // Every key at once: states[code] is 1 while that key is down, else 0.
 // e.g. unsigned char keys[256]; GetKeyStates(keys);
 PELTO_API int GetKeyStates(unsigned char states[256]);
-// Pads are XInput controllers (up to four) and the other joysticks and pads, through
-// DirectInput; a pad that is both is an XInput controller alone. A pad's number is a slot, 0 to
-// PELTO_MAX_PADS - 1, that it keeps while it stays plugged in: a pad plugged in takes the lowest
-// free number, and one pulled out leaves its number free for the next (so numbers need not run
-// on without a gap). Pads plugged in and pulled out are seen while ProcessMessage runs: at once
-// after the system tells of the change, and an XInput controller within a second in any case. A
-// number with no pad reads as a pad with nothing pressed, its sticks centred and triggers let
-// go; GetPadState tells whether a pad is there. A number outside 0 to PELTO_MAX_PADS - 1, or a
-// stick or trigger other than 0 and 1, gives -1 and writes nothing. Sticks read -1000 to 1000 on
-// each axis, right and down positive as on the screen, with a dead zone around the centre
-// (SetPadDeadZone). A DirectInput pad gives its buttons through GetPadState, its stick as the
-// left stick and its first hat as the d-pad; it has no right stick, no triggers and no
-// vibration.
 
-// The number of pads plugged in now (0 to PELTO_MAX_PADS).
+// Pads are XInput controllers (up to four) and the other joysticks and pads, through DirectInput; a
+// pad that is both is an XInput controller alone. A pad's number is a slot, 0 to
+// PELTO_MAX_PADS - 1, that it keeps while it stays plugged in: a pad plugged in takes the lowest
+// free number, and one pulled out leaves its number free for the next, so the numbers in use may
+// have gaps. Pads plugged in and pulled out are seen while ProcessMessage runs: at once after the
+// system tells of the change, and an XInput controller within a second in any case. A number with
+// no pad reads as a pad with nothing pressed, its sticks centred and triggers let go; GetPadState
+// tells whether a pad is there. A number outside 0 to PELTO_MAX_PADS - 1, or a stick or trigger
+// other than 0 and 1, gives -1 and writes nothing. Sticks read -1000 to 1000 on each axis, right
+// and down positive as on the screen, with a dead zone around the centre (SetPadDeadZone). A
+// DirectInput pad gives its buttons through GetPadState, its stick as the left stick and its first
+// hat as the d-pad; it has no right stick, no triggers and no vibration.
+
+// The number of pads plugged in now (0 to PELTO_MAX_PADS); they may be on any numbers.
 // e.g. int pads = GetPadCount();
 PELTO_API int GetPadCount(void);
 // Pad pad's buttons and left stick: 0, or -1 (buttons and stick 0) for a number with no pad. A

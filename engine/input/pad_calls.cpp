@@ -3,6 +3,7 @@
 #include "input/pad_slots.h"
 #include "input/pad_vibration.h"
 #include "input/pad_xinput.h"
+#include "pelto.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ int GetPadStateBody(int pad, int* buttons, int* x, int* y) {
   PadReading reading;
   const int result = ReadPad(pad, &reading);
   if (buttons) *buttons = reading.stateButtons;
-  if (x) *x = reading.stick[0][0];
-  if (y) *y = reading.stick[0][1];
+  if (x) *x = reading.stick[PELTO_STICK_LEFT][0];
+  if (y) *y = reading.stick[PELTO_STICK_LEFT][1];
   return result;
 }
 
