@@ -4,8 +4,8 @@
 
 #include "input/char_buffer.h"
 
-// Brings DirectInput up: the system keyboard and the pads (pad_platform.h). 0, -1 on failure, 1 when the
-// keyboard's change event could not be set up (the keyboard is then read by the clock).
+// Brings DirectInput up: the system keyboard and the pads (pad_platform.h). 0, -1 on failure, 1
+// when the keyboard's change event could not be set up (the keyboard is then read by the clock).
 int InitInput();
 // Releases the pads, the DirectInput devices and object; the keyboard then answers from the
 // system's key state.
