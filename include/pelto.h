@@ -79,6 +79,33 @@ extern "C" {
 #define MOUSE_RIGHT 2
 #define MOUSE_MIDDLE 4
 
+// Pad buttons (GetPadButtons): OR-ed bits. The first ten, A to the right stick, are also
+// GetPadState's bits 0 to 9 for an XInput controller, the order the same controller's buttons
+// have as a DirectInput joystick.
+#define PELTO_PAD_A 0x0001
+#define PELTO_PAD_B 0x0002
+#define PELTO_PAD_X 0x0004
+#define PELTO_PAD_Y 0x0008
+#define PELTO_PAD_LEFT_SHOULDER 0x0010
+#define PELTO_PAD_RIGHT_SHOULDER 0x0020
+#define PELTO_PAD_BACK 0x0040
+#define PELTO_PAD_START 0x0080
+#define PELTO_PAD_LEFT_STICK 0x0100   // the left stick pressed in
+#define PELTO_PAD_RIGHT_STICK 0x0200  // the right stick pressed in
+#define PELTO_PAD_UP 0x0400           // the d-pad (a DirectInput pad's hat)
+#define PELTO_PAD_DOWN 0x0800
+#define PELTO_PAD_LEFT 0x1000
+#define PELTO_PAD_RIGHT 0x2000
+
+// Pad sticks (GetPadStick) and triggers (GetPadTrigger).
+#define PELTO_STICK_LEFT 0
+#define PELTO_STICK_RIGHT 1
+#define PELTO_TRIGGER_LEFT 0
+#define PELTO_TRIGGER_RIGHT 1
+
+// The pads at most at once: pad numbers run from 0 to PELTO_MAX_PADS - 1.
+#define PELTO_MAX_PADS 8
+
 // Key codes (CheckKeyDown, GetKeyStates): the keyboard's scan codes, the keys of the extended set
 // (the right-hand Control and Alt, the arrows and the six keys above them, ...) with 0x80 added.
 // Prefixed, unlike the other names, because short key names are taken by common headers. A key
@@ -628,13 +655,50 @@ PELTO_API int GetKeyPressCount(int key);
 // How many times the key went up in the frame; -1 for a code outside 0 to 255.
 // e.g. int ups = GetKeyReleaseCount(PELTO_KEY_Z);
 PELTO_API int GetKeyReleaseCount(int key);
-// The number of pads attached when the system started (0 to 8).
+
+// Pads are XInput controllers (up to four) and the other joysticks and pads, through DirectInput; a
+// pad that is both is an XInput controller alone. A pad's number is a slot, 0 to
+// PELTO_MAX_PADS - 1, that it keeps while it stays plugged in: a pad plugged in takes the lowest
+// free number, and one pulled out leaves its number free for the next, so the numbers in use may
+// have gaps. Pads plugged in and pulled out are seen while ProcessMessage runs: at once after the
+// system tells of the change, and an XInput controller within a second in any case. A number with
+// no pad reads as a pad with nothing pressed, its sticks centred and triggers let go; GetPadState
+// tells whether a pad is there. A number outside 0 to PELTO_MAX_PADS - 1, or a stick or trigger
+// other than 0 and 1, gives -1 and writes nothing. Sticks read -1000 to 1000 on each axis, right
+// and down positive as on the screen, with a dead zone around the centre (SetPadDeadZone). A
+// DirectInput pad gives its buttons through GetPadState, its stick as the left stick and its first
+// hat as the d-pad; it has no right stick, no triggers and no vibration.
+
+// The number of pads plugged in now (0 to PELTO_MAX_PADS); they may be on any numbers.
 // e.g. int pads = GetPadCount();
 PELTO_API int GetPadCount(void);
-// Pad pad's buttons (bit n while button n is down) and stick (-1000 to 1000 on each axis, a
-// quarter of the range around the centre reading 0). -1 for a pad that is not there.
+// Pad pad's buttons and left stick: 0, or -1 (buttons and stick 0) for a number with no pad. A
+// DirectInput pad's buttons are bit n for its button n; an XInput controller's are the bits
+// PELTO_PAD_A to PELTO_PAD_RIGHT_STICK.
 // e.g. GetPadState(0, &buttons, &px, &py);
 PELTO_API int GetPadState(int pad, int* buttons, int* x, int* y);
+// Pad pad's buttons held down, as PELTO_PAD_* bits (0 for a number with no pad).
+// e.g. if (GetPadButtons(0) & PELTO_PAD_A) jump();
+PELTO_API int GetPadButtons(int pad);
+// Pad pad's stick PELTO_STICK_LEFT or PELTO_STICK_RIGHT, -1000 to 1000 on each axis (right and
+// down positive).
+// e.g. GetPadStick(0, PELTO_STICK_RIGHT, &aimX, &aimY);
+PELTO_API int GetPadStick(int pad, int stick, int* x, int* y);
+// How far pad pad's trigger PELTO_TRIGGER_LEFT or PELTO_TRIGGER_RIGHT is pressed, 0 (let go) to
+// 255.
+// e.g. int throttle = GetPadTrigger(0, PELTO_TRIGGER_RIGHT);
+PELTO_API int GetPadTrigger(int pad, int trigger);
+// The sticks' dead zone, 0 to 1000 (250, a quarter of the range, by default) for every pad: an
+// axis within it of the centre reads 0, and beyond it the rest of the way reads 0 to 1000 evenly.
+// It holds until changed again. -1 for another value.
+// e.g. SetPadDeadZone(150);
+PELTO_API int SetPadDeadZone(int zone);
+// Runs pad pad's two motors at speeds 0 to 255, the left one the heavier, for milliseconds (-1:
+// until set again). Motors stop when their time is up (as ProcessMessage sees it), when the
+// window loses the focus and at EndSystem; 0 milliseconds or two speeds of 0 stop them at once.
+// -1 for a pad that cannot vibrate (a number with no pad, a DirectInput pad) or another value.
+// e.g. SetPadVibration(0, 200, 80, 300);
+PELTO_API int SetPadVibration(int pad, int left, int right, int milliseconds);
 // The next byte of the characters typed, or 0 when none is waiting: each character's bytes in the
 // text encoding in force, one at a time, so that appending them to a string builds it whole (a
 // character Shift-JIS cannot hold comes as "?").

@@ -4,11 +4,14 @@
 
 #include "input/char_buffer.h"
 
-// Brings DirectInput up: the system keyboard and up to eight pads. 0, -1 on failure, 1 when the
-// keyboard's change event could not be set up (the keyboard is then read by the clock).
+// Brings DirectInput up: the system keyboard and the pads (pad_platform.h). 0, -1 on failure, 1
+// when the keyboard's change event could not be set up (the keyboard is then read by the clock).
 int InitInput();
-// Releases the DirectInput devices and object; the keyboard then answers from the system's
-// key state.
+// Brings input up again when it is down (a rebuild of the display ends it) and no close was
+// requested: the pads' calls begin with it.
+void BringInputUp();
+// Releases the pads, the DirectInput devices and object; the keyboard then answers from the
+// system's key state.
 int EndInput();
 // Empties the keyboard's event buffer, so that it never overflows; run by every ProcessMessage.
 void DrainKeyboardEvents();
@@ -23,8 +26,6 @@ int GetMousePosBody(int* x, int* y);
 int GetMouseButtonsBody();
 int CheckKeyDownBody(int key);
 int GetKeyStatesBody(unsigned char states[256]);
-int GetPadCountBody();
-int GetPadStateBody(int pad, int* buttons, int* x, int* y);
 int GetMouseWheelBody();
 // The window procedure's part in the wheel: each WM_MOUSEWHEEL's turn.
 void AddMouseWheel(int delta);

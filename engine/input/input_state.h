@@ -8,14 +8,7 @@
 #include <objbase.h>
 #include <dinput.h>
 
-constexpr int kMaxPads = 8;
 constexpr int kWheelNotch = 120;  // the system's wheel units per notch
-
-struct InputPad {
-  IDirectInputDevice7A* device;
-  HANDLE event;
-  DIJOYSTATE state;
-};
 
 struct InputState {
   IDirectInput7A* directInput;    // null while input is not set up
@@ -25,8 +18,6 @@ struct InputState {
   DWORD lastPollTime;              // timeGetTime() of the last successful state read
   unsigned char keyState[256];     // c_dfDIKeyboard layout: bit 7 of byte k while key k is down
   int wheelDelta;                  // the wheel's turn in the system's units, not yet handed out
-  int padCount;
-  InputPad pads[kMaxPads];
 };
 
 extern InputState g_input;
@@ -35,5 +26,3 @@ extern InputState g_input;
 // it signalled a change, or from the system key state without a device. 1 when it was read, 0
 // when the old state was kept.
 int RefreshKeyState();
-// Finds the attached joysticks through the DirectInput object and prepares up to eight of them.
-void EnumeratePads();

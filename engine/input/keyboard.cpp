@@ -1,4 +1,5 @@
-// DirectInput: the object, the system keyboard and the pads; CheckKeyDown and the keys' presses.
+// DirectInput: the object and the system keyboard, with the pads started and ended beside them
+// (pad_platform.h); CheckKeyDown and the keys' presses.
 #include <cstring>
 
 #include "core/fatal.h"
@@ -8,6 +9,7 @@
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "input/pad_platform.h"
 #include "input/press_counts.h"
 
 InputState g_input;
@@ -37,15 +39,7 @@ bool NotificationSet(HRESULT result) { return result == DI_OK || result == DI_PO
 
 // Pads, keyboard and object, each cleared as it goes.
 void ReleaseInputObjects() {
-  for (int i = 0; i < g_input.padCount; ++i) {
-    InputPad& pad = g_input.pads[i];
-    pad.device->Unacquire();
-    pad.device->SetEventNotification(nullptr);
-    ReleaseAndClear(pad.device);
-    if (pad.event) CloseHandle(pad.event);
-    pad.event = nullptr;
-  }
-  g_input.padCount = 0;
+  EndPads();
   if (g_input.keyboard) {
     g_input.keyboard->Unacquire();
     ReleaseAndClear(g_input.keyboard);
@@ -62,91 +56,7 @@ void ReleaseInputObjects() {
   FatalStop(message);
 }
 
-HRESULT SetAxisProperty(IDirectInputDevice7A* device, REFGUID property, DWORD axis, long value,
-                        long maximum, bool range) {
-  if (range) {
-    DIPROPRANGE prop{};
-    prop.diph.dwSize = sizeof prop;
-    prop.diph.dwHeaderSize = sizeof prop.diph;
-    prop.diph.dwObj = axis;
-    prop.diph.dwHow = DIPH_BYOFFSET;
-    prop.lMin = value;
-    prop.lMax = maximum;
-    return device->SetProperty(property, &prop.diph);
-  }
-  DIPROPDWORD prop{};
-  prop.diph.dwSize = sizeof prop;
-  prop.diph.dwHeaderSize = sizeof prop.diph;
-  prop.diph.dwObj = axis;
-  prop.diph.dwHow = DIPH_BYOFFSET;
-  prop.dwData = static_cast<DWORD>(value);
-  return device->SetProperty(property, &prop.diph);
-}
-
-// A pad that cannot be prepared is released with its message and skipped.
-BOOL SkipPad(IDirectInputDevice7A* device, const char* message) {
-  device->Release();
-  WriteLog(message);
-  return DIENUM_CONTINUE;
-}
-
-BOOL CALLBACK AddPad(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-  WriteLog("入力装置を見つけました\n");
-  IDirectInputDevice7A* device = nullptr;
-  if (FAILED(g_input.directInput->CreateDeviceEx(instance->guidInstance, IID_IDirectInputDevice7A,
-                                                 reinterpret_cast<void**>(&device), nullptr)) ||
-      !device) {
-    WriteLog("入力装置の取得に失敗しました\n");
-    return DIENUM_CONTINUE;
-  }
-
-  DIDEVICEINSTANCEA info{};
-  info.dwSize = sizeof info;
-  device->GetDeviceInfo(&info);
-  LogIndent();
-  WriteLogFormat("デバイスの登録名:%s", info.tszInstanceName);
-  WriteLogFormat("デバイスの製品登録名:%s", info.tszProductName);
-  LogUnindent();
-
-  if (FAILED(device->SetDataFormat(&c_dfDIJoystick)))
-    return SkipPad(device, "ジョイパッドデバイスではありませんでした、又は設定に失敗しました\n");
-  if (FAILED(device->SetCooperativeLevel(g_window.mainWindow,
-                                         DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
-    return SkipPad(device, "ジョイパッドデバイスの協調レベルの設定に失敗しました\n");
-  if (FAILED(SetAxisProperty(device, DIPROP_RANGE, DIJOFS_X, -1000, 1000, true)))
-    return SkipPad(device, "ジョイパッドデバイスのＸ軸関係の設定に失敗しました\n");
-  if (FAILED(SetAxisProperty(device, DIPROP_RANGE, DIJOFS_Y, -1000, 1000, true)))
-    return SkipPad(device, "ジョイパッドデバイスのＹ軸関係の設定に失敗しました\n");
-  // A quarter of the range around the centre reads as the centre.
-  if (FAILED(SetAxisProperty(device, DIPROP_DEADZONE, DIJOFS_X, 2500, 0, false)))
-    return SkipPad(device, "ジョイパッドデバイスのＸ軸の無効ゾーンの設定に失敗しました\n");
-  if (FAILED(SetAxisProperty(device, DIPROP_DEADZONE, DIJOFS_Y, 2500, 0, false)))
-    return SkipPad(device, "ジョイパッドデバイスのＹ軸の無効ゾーンの設定に失敗しました\n");
-
-  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (!NotificationSet(device->SetEventNotification(event))) {
-    device->Release();
-    if (event) CloseHandle(event);
-    WriteLog("ジョイパッドイベントのセットアップが失敗しました\n");
-    return DIENUM_CONTINUE;
-  }
-
-  device->Acquire();
-  InputPad& pad = g_input.pads[g_input.padCount];
-  pad.device = device;
-  pad.event = event;
-  std::memset(&pad.state, 0, sizeof pad.state);
-  ++g_input.padCount;
-  WriteLog("ジョイパッドの追加は正常に終了しました\n");
-  return g_input.padCount >= kMaxPads ? DIENUM_STOP : DIENUM_CONTINUE;
-}
-
 }  // namespace
-
-void EnumeratePads() {
-  g_input.padCount = 0;
-  g_input.directInput->EnumDevices(DIDEVTYPE_JOYSTICK, AddPad, nullptr, DIEDFL_ATTACHEDONLY);
-}
 
 int InitInput() {
   if (g_input.directInput) return 0;
@@ -183,7 +93,7 @@ int InitInput() {
   g_systemHooks.processMessages();
 
   WriteLog("ジョイパッドの初期化... \n");
-  EnumeratePads();
+  InitPads();
   WriteLog("ジョイパッドの初期化は正常に終了しました\n");
 
   WriteLog("キーボードデバイスの初期化... ");
@@ -230,6 +140,10 @@ int InitInput() {
   return 0;
 }
 
+void BringInputUp() {
+  if (!g_input.directInput && !g_window.closeRequested) InitInput();
+}
+
 int EndInput() {
   if (!g_input.directInput) return 0;
   WriteLog("DirectInput 関連の終了処理... 完了\n");
@@ -273,23 +187,6 @@ int GetKeyStatesBody(unsigned char states[256]) {
   if (!g_input.directInput && !g_window.closeRequested && InitInput() == -1) return -1;
   RefreshKeyState();
   for (int key = 0; key < 256; ++key) states[key] = (g_input.keyState[key] & 0x80) ? 1 : 0;
-  return 0;
-}
-
-int GetPadCountBody() { return g_input.padCount; }
-
-int GetPadStateBody(int pad, int* buttons, int* x, int* y) {
-  if (pad < 0 || pad >= g_input.padCount) return -1;
-  InputPad& record = g_input.pads[pad];
-  record.device->Poll();
-  if (FAILED(record.device->GetDeviceState(sizeof record.state, &record.state))) {
-    // Taken away by the system: acquired again, read on the next call.
-    record.device->Acquire();
-    return -1;
-  }
-  if (buttons) *buttons = PadButtonBits(record.state.rgbButtons);
-  if (x) *x = static_cast<int>(record.state.lX);
-  if (y) *y = static_cast<int>(record.state.lY);
   return 0;
 }
 

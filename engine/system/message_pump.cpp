@@ -9,6 +9,7 @@
 #include "draw2d/graph_record.h"
 #include "graphics/graph_restore.h"
 #include "input/input.h"
+#include "input/pad_slots.h"
 #include "network/network.h"
 #include "sound/sound.h"
 
@@ -72,6 +73,7 @@ int ProcessMessageBody() {
     UpdateSound();
     CheckMusicStatus();
     DrainKeyboardEvents();
+    UpdatePads();
     PumpNetWorkMessages(1);
     if (CountHttpRequests() > 0) ProcessHttpRequests();
   }

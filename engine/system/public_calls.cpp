@@ -26,6 +26,7 @@
 #include "image/color_format.h"
 #include "input/char_buffer.h"
 #include "input/input.h"
+#include "input/pad_calls.h"
 #include "network/network.h"
 #include "pelto.h"
 #include "sound/music_play.h"
@@ -55,6 +56,21 @@ auto Running(Args... args) {
   using Result = decltype(Body(args...));
   LockLibrary();
   const Result result = g_window.initialised ? Body(args...) : kRefused<Result>;
+  UnlockLibrary();
+  return result;
+}
+
+// The pad calls, like CheckKeyDown, bring input up again when a rebuild of the display took it
+// down (and no close is on its way).
+template <auto Body, typename... Args>
+auto RunningWithInput(Args... args) {
+  using Result = decltype(Body(args...));
+  LockLibrary();
+  Result result = kRefused<Result>;
+  if (g_window.initialised) {
+    BringInputUp();
+    result = Body(args...);
+  }
   UnlockLibrary();
   return result;
 }
@@ -313,9 +329,20 @@ int CheckKeyReleased(int key) { return Running<CheckKeyReleasedBody>(key); }
 int GetKeyPressCount(int key) { return Running<GetKeyPressCountBody>(key); }
 int GetKeyReleaseCount(int key) { return Running<GetKeyReleaseCountBody>(key); }
 int GetKeyStates(unsigned char states[256]) { return Running<GetKeyStatesBody>(states); }
-int GetPadCount() { return Running<GetPadCountBody>(); }
+int GetPadCount() { return RunningWithInput<GetPadCountBody>(); }
 int GetPadState(int pad, int* buttons, int* x, int* y) {
-  return Running<GetPadStateBody>(pad, buttons, x, y);
+  return RunningWithInput<GetPadStateBody>(pad, buttons, x, y);
+}
+int GetPadButtons(int pad) { return RunningWithInput<GetPadButtonsBody>(pad); }
+int GetPadStick(int pad, int stick, int* x, int* y) {
+  return RunningWithInput<GetPadStickBody>(pad, stick, x, y);
+}
+int GetPadTrigger(int pad, int trigger) {
+  return RunningWithInput<GetPadTriggerBody>(pad, trigger);
+}
+int SetPadDeadZone(int zone) { return Running<SetPadDeadZoneBody>(zone); }
+int SetPadVibration(int pad, int left, int right, int milliseconds) {
+  return RunningWithInput<SetPadVibrationBody>(pad, left, right, milliseconds);
 }
 int GetTypedChar() { return Running<TakeChar>(); }
 int ClearTypedChars() { return Running<ClearChars>(); }

@@ -3,6 +3,7 @@
 // notifications of the sound and network sides.
 #include <windows.h>
 #include <mmsystem.h>
+#include <dbt.h>
 
 #include "core/log.h"
 #include "core/window_state.h"
@@ -15,6 +16,8 @@
 #include "graphics/flip.h"
 #include "graphics/movie.h"
 #include "input/input.h"
+#include "input/pad_slots.h"
+#include "input/pad_vibration.h"
 #include "network/network.h"
 #include "pelto.h"
 #include "sound/sound.h"
@@ -141,6 +144,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_ACTIVATE:
       g_window.active = LOWORD(wParam) != WA_INACTIVE;
+      if (!g_window.active) StopPadVibrations();
       if (!g_window.startupInProgress) OnActivate(g_window.active != 0);
       break;
     case WM_PAINT:
@@ -205,6 +209,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case MM_MCINOTIFY:
     case kMusicGraphMessage:
       HandleMusicMessage(message, wParam, lParam);
+      break;
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVNODES_CHANGED) NotePadDevicesChanged();
       break;
     case kSocketMessage:
       return HandleSocketMessage(LOWORD(lParam), wParam, HIWORD(lParam));

@@ -21,6 +21,11 @@ class FakeInputDevice : public IDirectInputDevice7A {
   unsigned char state[256] = {};
   int stateReads = 0, acquires = 0, dataCalls = 0, releases = 0;
   std::vector<DWORD> dataSizes;
+  // As a joystick: offered by the object's listing while attached, with this first field of
+  // its product GUID; the dead zones set on its axes, in turn.
+  bool attached = true;
+  DWORD product = 0;
+  std::vector<DWORD> deadZones;
 
   STDMETHOD_(HRESULT, QueryInterface)(REFIID, void**) override { return E_NOINTERFACE; }
   STDMETHOD_(ULONG, AddRef)() override { return 1; }
@@ -28,7 +33,11 @@ class FakeInputDevice : public IDirectInputDevice7A {
   STDMETHOD(GetCapabilities)(LPDIDEVCAPS) override { return DI_OK; }
   STDMETHOD(EnumObjects)(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) override { return DI_OK; }
   STDMETHOD(GetProperty)(REFGUID, LPDIPROPHEADER) override { return DI_OK; }
-  STDMETHOD(SetProperty)(REFGUID, LPCDIPROPHEADER) override { return DI_OK; }
+  STDMETHOD(SetProperty)(REFGUID property, LPCDIPROPHEADER header) override {
+    if (&property == &DIPROP_DEADZONE)
+      deadZones.push_back(reinterpret_cast<const DIPROPDWORD*>(header)->dwData);
+    return DI_OK;
+  }
   STDMETHOD(Acquire)() override {
     ++acquires;
     return Next(acquireResults);
@@ -105,7 +114,8 @@ class FakeInputDevice : public IDirectInputDevice7A {
   }
 };
 
-// An object whose enumeration offers `attached` joysticks, each made as one of `devices`.
+// An object whose enumeration offers `attached` joysticks, each made as one of `devices`; a
+// device whose `attached` is cleared is not offered.
 class FakeDirectInput : public IDirectInput7A {
  public:
   explicit FakeDirectInput(int attached) : devices(attached) {}
@@ -121,9 +131,11 @@ class FakeDirectInput : public IDirectInput7A {
   STDMETHOD(EnumDevices)(DWORD, LPDIENUMDEVICESCALLBACKA callback, LPVOID context,
                          DWORD) override {
     for (std::size_t i = 0; i < devices.size(); ++i) {
+      if (!devices[i].attached) continue;
       DIDEVICEINSTANCEA instance{};
       instance.dwSize = sizeof instance;
       instance.guidInstance.Data1 = static_cast<unsigned long>(i);
+      instance.guidProduct.Data1 = devices[i].product;
       ++offered;
       if (callback(&instance, context) == DIENUM_STOP) break;
     }

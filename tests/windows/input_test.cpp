@@ -9,6 +9,8 @@
 #include "input/input.h"
 #include "input/input_state.h"
 #include "input/key_tables.h"
+#include "input/pad_directinput.h"
+#include "input/pad_slots.h"
 #include "input/press_counts.h"
 #include "log_fixture.h"
 #include "pelto.h"
@@ -66,6 +68,8 @@ class InputTest : public LogFileTest {
     // Stand-ins are not released through EndInput: they live on the test's stack.
     if (!usesStandIns_) EndInput();
     g_input = InputState{};
+    g_directPads = DirectPadState{};
+    StopPads();
     g_window.mainWindow = nullptr;
     g_window.closeRequested = 0;
     DestroyWindow(window_);
@@ -133,7 +137,7 @@ TEST_F(InputTest, SetUpLogsEachStepAndShutDownReleasesOnce) {
   EXPECT_NE(g_input.directInput, nullptr);
   EXPECT_NE(g_input.keyboard, nullptr);
   EXPECT_NE(g_input.keyboardEvent, nullptr);
-  EXPECT_EQ(g_input.padCount, 0);  // no joystick under the test display
+  EXPECT_EQ(CountPads(), 0);  // no joystick under the test display
   EXPECT_EQ(InitInput(), 0);       // already up: nothing is done or logged again
   const Lines setUp = {
       "T:DirectInput関係初期化処理",
@@ -355,12 +359,12 @@ TEST_F(InputTest, PadsArePreparedUpToEightAndUnfitOnesSkipped) {
   g_input = InputState{};
   g_input.directInput = &directInput;
   EnumeratePads();
-  EXPECT_EQ(g_input.padCount, 8);
+  EXPECT_EQ(CountPads(), 8);
   EXPECT_EQ(directInput.offered, 9);  // the tenth is never offered
   EXPECT_EQ(directInput.devices[1].releases, 1);
-  EXPECT_EQ(g_input.pads[1].device, &directInput.devices[2]);
-  EXPECT_EQ(g_input.pads[7].device, &directInput.devices[8]);
-  for (int i = 0; i < 8; ++i) EXPECT_NE(g_input.pads[i].event, nullptr);
+  EXPECT_EQ(g_directPads.pads[1].device, &directInput.devices[2]);
+  EXPECT_EQ(g_directPads.pads[7].device, &directInput.devices[8]);
+  for (int i = 0; i < 8; ++i) EXPECT_NE(g_directPads.pads[i].event, nullptr);
 
   const Lines lines = ReadLogLines();
   const Lines firstPad = {"T:入力装置を見つけました", "T:\tデバイスの登録名:Pad",
@@ -375,7 +379,7 @@ TEST_F(InputTest, PadsArePreparedUpToEightAndUnfitOnesSkipped) {
   EXPECT_EQ(directInput.releases, 1);
   EXPECT_EQ(directInput.devices[0].releases, 1);
   EXPECT_EQ(directInput.devices[8].releases, 1);
-  EXPECT_EQ(g_input.padCount, 0);
+  EXPECT_EQ(CountPads(), 0);
 }
 
 TEST_F(InputTest, MousePositionInWindowModeIsScaledAndCutTowardZero) {

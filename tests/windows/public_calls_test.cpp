@@ -24,6 +24,8 @@
 #include "draw2d/graph_record.h"
 #include "graphics/font.h"
 #include "image/color_format.h"
+#include "input/input.h"
+#include "input/input_state.h"
 #include "image_bytes.h"
 #include "log_fixture.h"
 #include "loopback_peers.h"
@@ -141,6 +143,11 @@ std::vector<Call> RunningCalls() {
       {"GetKeyStates", [] { return GetKeyStates(bytes); }},
       {"GetPadCount", [] { return GetPadCount(); }},
       {"GetPadState", [] { return GetPadState(0, &ints[0], &ints[1], &ints[2]); }},
+      {"GetPadButtons", [] { return GetPadButtons(0); }},
+      {"GetPadStick", [] { return GetPadStick(0, PELTO_STICK_LEFT, &ints[0], &ints[1]); }},
+      {"GetPadTrigger", [] { return GetPadTrigger(0, PELTO_TRIGGER_LEFT); }},
+      {"SetPadDeadZone", [] { return SetPadDeadZone(100); }},
+      {"SetPadVibration", [] { return SetPadVibration(0, 10, 10, 10); }},
       {"GetTypedChar", [] { return GetTypedChar(); }},
       {"ClearTypedChars", [] { return ClearTypedChars(); }},
       {"StartGraphMovie", [] { return StartGraphMovie(0); }},
@@ -597,6 +604,28 @@ TEST_F(PublicCallTest, FontsAreMadeMeasuredDrawnAndDeleted) {
   EXPECT_EQ(PutStringWithFont(0, 0, "W", white, font, 0, 0), -1);
 }
 
+// A rebuild of the display takes input down; a program that reads only its pads brings it up
+// again with its next pad call, as CheckKeyDown does.
+TEST_F(PublicCallTest, APadCallBringsInputUpAgainAfterARebuildTookItDown) {
+  Start();
+  ASSERT_NE(g_input.directInput, nullptr);
+  using PadCall = int (*)();
+  const PadCall calls[] = {
+      [] { return GetPadCount(); },
+      [] { return GetPadState(0, nullptr, nullptr, nullptr); },
+      [] { return GetPadButtons(0); },
+      [] { return GetPadTrigger(0, PELTO_TRIGGER_LEFT); },
+      [] { return GetPadStick(0, PELTO_STICK_LEFT, nullptr, nullptr); },
+      [] { return SetPadVibration(0, 0, 0, 0); },
+  };
+  for (PadCall call : calls) {
+    EndInput();
+    ASSERT_EQ(g_input.directInput, nullptr);
+    call();
+    EXPECT_NE(g_input.directInput, nullptr);
+  }
+}
+
 TEST_F(PublicCallTest, KeysPadsTypedCharactersAndTheWheel) {
   Start();
   unsigned char keys[256];
@@ -657,6 +686,38 @@ TEST_F(PublicCallTest, PressesBelongToTheFrameBetweenTheProgramsProcessMessageCa
 
 // Characters typed into the window come back as the bytes of the encoding in force, one at a
 // time; one past U+FFFF arrives as the two halves of its pair and leaves as one character.
+// Run twice: with Wine's own XInput libraries, and in pads_without_xinput with none of them
+// (tests/CMakeLists.txt), where the program must still start: the library is taken at run time.
+TEST_F(PublicCallTest, PadsOnAMachineWithNoneReadReleasedAndRefuseBadValues) {
+  Start();
+  EXPECT_EQ(GetPadCount(), 0);
+  for (int pad = 0; pad < PELTO_MAX_PADS; ++pad) {
+    int buttons = 9, x = 9, y = 9;
+    EXPECT_EQ(GetPadState(pad, &buttons, &x, &y), -1) << pad;
+    EXPECT_EQ(buttons + x + y, 0) << pad;
+    EXPECT_EQ(GetPadButtons(pad), 0) << pad;
+    x = y = 9;
+    EXPECT_EQ(GetPadStick(pad, PELTO_STICK_RIGHT, &x, &y), 0) << pad;
+    EXPECT_EQ(x + y, 0) << pad;
+    EXPECT_EQ(GetPadTrigger(pad, PELTO_TRIGGER_RIGHT), 0) << pad;
+    EXPECT_EQ(SetPadVibration(pad, 255, 255, 100), -1) << pad;
+  }
+  EXPECT_EQ(GetPadButtons(PELTO_MAX_PADS), -1);
+  EXPECT_EQ(GetPadStick(0, 2, nullptr, nullptr), -1);
+  EXPECT_EQ(GetPadTrigger(0, -1), -1);
+  EXPECT_EQ(SetPadDeadZone(1001), -1);
+  EXPECT_EQ(SetPadDeadZone(0), 0);
+  EXPECT_EQ(SetPadDeadZone(250), 0);
+  // A device change asks every controller at once; none comes.
+  PostMessageA(g_window.mainWindow, WM_DEVICECHANGE, 0x0007, 0);  // DBT_DEVNODES_CHANGED
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetPadCount(), 0);
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  const bool withoutXInput = overrides && std::strstr(overrides, "xinput1_4");
+  EXPECT_EQ(LogHas(ReadLogLines(), "XInput のライブラリが見つからないため"), withoutXInput);
+  EXPECT_EQ(EndSystem(), 0);
+}
+
 TEST_F(PublicCallTest, TypedCharactersComeAsTheBytesOfTheEncodingInForce) {
   Start();
   HWND window = g_window.mainWindow;
