@@ -1,6 +1,6 @@
 // Sprites: a sheet cut into frames, a player moved with the arrow keys or a pad (a beep for each
-// step, panned to where the player stands) who fires a shot for each press of Space at a rock
-// bouncing about and flashes when the rock meets it, thirty sprites in each blend mode side by side with
+// step, panned to where the player stands) who fires a shot for each press of Space (or the
+// pad's A) at a rock bouncing about and flashes when the rock meets it (the pad buzzes), thirty sprites in each blend mode side by side with
 // their names (BLEND_XOR, which draws on 16-bit screens alone, and BLEND_SUB_HELPER, the 3D
 // side's own, left out), one sprite turned and scaled every frame, a movie in a corner, looping
 // music, the frames per second, two lines of text beyond ASCII and a column of shapes. F12 saves
@@ -189,6 +189,7 @@ int main(void) {
   int shotsFired = 0;
   Rock rock = {40, 60, 3, 2};
   int hitUntilMs = 0;
+  int padFireWasDown = 0;
   double angle = 0.0;
   int frameCount = 0;
   int fps = 0;
@@ -197,8 +198,15 @@ int main(void) {
   SetDrawTarget(SCREEN_BACK);
   while (ProcessMessage() == 0 && !CheckKeyDown(PELTO_KEY_ESCAPE)) {
     const int now = GetClockMs();
-    int padX = 0, padY = 0;
-    if (GetPadCount() > 0) GetPadState(0, NULL, &padX, &padY);
+    // The first pad plugged in, whichever number it has: its left stick moves, A fires.
+    int pad = -1;
+    for (int n = 0; n < PELTO_MAX_PADS && pad == -1; ++n)
+      if (GetPadState(n, NULL, NULL, NULL) == 0) pad = n;
+    int padX = 0, padY = 0, padButtons = 0;
+    if (pad != -1) {
+      GetPadStick(pad, PELTO_STICK_LEFT, &padX, &padY);
+      padButtons = GetPadButtons(pad);
+    }
     const int down[4] = {CheckKeyDown(PELTO_KEY_LEFT) || padX < -kPadThreshold,
                          CheckKeyDown(PELTO_KEY_RIGHT) || padX > kPadThreshold,
                          CheckKeyDown(PELTO_KEY_UP) || padY < -kPadThreshold,
@@ -222,11 +230,16 @@ int main(void) {
     // Each press fires, however short: two taps between two frames are two shots.
     for (int n = GetKeyPressCount(PELTO_KEY_SPACE); n > 0; --n)
       FireShot(shots, playerX, playerY, &shotsFired);
+    const int padFire = (padButtons & PELTO_PAD_A) != 0;
+    if (padFire && !padFireWasDown) FireShot(shots, playerX, playerY, &shotsFired);
+    padFireWasDown = padFire;
     MoveShots(shots, &rock);
     MoveRock(&rock);
     if (now >= hitUntilMs && Overlaps(playerX, playerY, kCell, &rock)) {
       hitUntilMs = now + kHitMs;
       WriteLogLine("player hit");
+      // A short buzz of both motors; a pad that cannot vibrate says -1, and that is all.
+      if (pad != -1) SetPadVibration(pad, 200, 120, 250);
     }
 
     SetBlendMode(BLEND_NONE, 255);
@@ -265,7 +278,7 @@ int main(void) {
                       0, 0);
     PutString(360, 10, "こんにちは、世界", MakeColor(255, 160, 200), 0);
     DrawShapes();
-    PutStringWithFont(8, 440, "Arrows move, Space fires. F12 saves a screenshot. Escape ends.",
+    PutStringWithFont(8, 440, "Arrows or a pad move, Space or A fires. F12: a screenshot. Escape ends.",
                       MakeColor(200, 200, 200), font, 0, 0);
     // The frame just drawn, once for each press of F12.
     if (CheckKeyPressed(PELTO_KEY_F12) && SaveGraphToFile(SCREEN_BACK, "screenshot.png") == 0)
