@@ -54,8 +54,7 @@ int DecodePng(const StreamFunctions* functions, void* stream, GraphImage* image)
   PngStreamReader reader{functions, stream, StreamBytesLeft(functions, stream)};
   if (reader.left < 0) return -1;
 
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
   if (!info) {

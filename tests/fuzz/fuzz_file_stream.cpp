@@ -70,8 +70,7 @@ std::size_t ElementSize(FuzzInput& input) {
 }
 
 void Seek(const StreamFunctions* file, void* fileStream, Model* fileModel,
-          const StreamFunctions* memory, void* memoryStream, Model* memoryModel,
-          FuzzInput& input) {
+          const StreamFunctions* memory, void* memoryStream, Model* memoryModel, FuzzInput& input) {
   const int origin = input.Below(4);  // 3 is no origin
   const std::int32_t offset = Offset(input, fileModel->size);
   const auto target = [&](const Model& m) {
@@ -100,8 +99,8 @@ void Seek(const StreamFunctions* file, void* fileStream, Model* fileModel,
 void Read(const StreamFunctions* functions, void* stream, Model* model, bool partialLast,
           std::size_t elementSize, std::size_t count) {
   const std::int64_t left = std::max<std::int64_t>(model->size - model->position, 0);
-  const std::size_t room = elementSize > SIZE_MAX / 2 ? static_cast<std::size_t>(left)
-                                                      : elementSize * count;
+  const std::size_t room =
+      elementSize > SIZE_MAX / 2 ? static_cast<std::size_t>(left) : elementSize * count;
   const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[room]);
   const std::size_t got = functions->read(buffer.get(), elementSize, count, stream);
   FuzzCheck(got <= count);

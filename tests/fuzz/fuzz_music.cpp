@@ -174,7 +174,8 @@ void RunScript(int music, FuzzInput& script) {
         result = EndMusicPlayBody(music);
         break;
       case 4:
-        result = SeekMusicBody(music, script.Below(16) == 0 ? -1 : (script.Byte() << 8 | script.Byte()) * 4);
+        result = SeekMusicBody(
+            music, script.Below(16) == 0 ? -1 : (script.Byte() << 8 | script.Byte()) * 4);
         break;
       case 5:
       case 6:
@@ -220,7 +221,8 @@ void RunStraight(int music, FuzzInput& script, const std::vector<std::uint8_t>& 
     const int expected = looped ? pcm[i % pcm.size()] : i < pcm.size() ? pcm[i] : silence;
     FuzzCheck(heard[i] == expected);
   }
-  if (!looped && heard.size() > pcm.size() + m->ring.bytes) FuzzCheck(GetMusicStateBody(music) == 0);
+  if (!looped && heard.size() > pcm.size() + m->ring.bytes)
+    FuzzCheck(GetMusicStateBody(music) == 0);
 }
 
 }  // namespace
