@@ -6,8 +6,9 @@
 // give less than asked. Checks: every call answers 0 or -1 and the state 0 or 1; the position
 // lies within the music's length; the ring never counts more played than written nor holds more
 // than the buffer ahead of the device; in a straight play (one start from the start, then only
-// steps of the device) the device hears the sound as DecodeWholeSound gives it, over and over
-// when looped, else once and then silence; a music refused or deleted leaves no tracked block.
+// steps of the device within the lead the refills keep) the device never runs out of written
+// bytes and hears the sound as DecodeWholeSound gives it, over and over when looped, else once
+// and then silence; a music refused or deleted leaves no tracked block.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,18 +143,22 @@ void CheckMusic(int music) {
   FuzzCheck(position >= 0 && static_cast<std::uint64_t>(position) <= length);
 }
 
-// A step of the device of 1 to (ring - 1) bytes: a whole ring between two looks cannot be seen.
-std::uint32_t StepBytes(FuzzInput& script, const MusicRing& ring) {
-  const std::uint32_t most = ring.bytes > 1 ? ring.bytes - 1 : 1;
+// A step of the device of 1 to `most` bytes.
+std::uint32_t StepBytes(FuzzInput& script, const MusicRing& ring, std::uint32_t most) {
   const std::uint32_t pick = script.Below(4) == 0
                                  ? static_cast<std::uint32_t>(ring.bytes * (script.Byte() / 256.0))
                                  : (script.Byte() + 1u) * ring.frameBytes;
   return pick < 1 ? 1 : pick > most ? most : pick;
 }
 
-void Step(int music, FuzzInput& script, std::vector<std::uint8_t>* heard) {
+// The device plays a step, then the update runs. A step of a whole ring cannot be seen between
+// two looks; one past the lead a refill keeps (the ring less the frame the device stands in)
+// plays bytes not yet written. `withinLead` keeps to the lead.
+void Step(int music, FuzzInput& script, bool withinLead, std::vector<std::uint8_t>* heard) {
   MusicData* m = GetHandleRecord(&g_sound.music, music);
-  PlayDevice(Fake(m->buffer), StepBytes(script, m->ring), heard);
+  const MusicRing& ring = m->ring;
+  const std::uint32_t most = withinLead ? ring.bytes - ring.frameBytes + 1 : ring.bytes - 1;
+  PlayDevice(Fake(m->buffer), StepBytes(script, ring, most < 1 ? 1 : most), heard);
   UpdateMusic();
 }
 
@@ -180,7 +185,7 @@ void RunScript(int music, FuzzInput& script) {
       case 5:
       case 6:
       case 7:
-        Step(music, script, &heard);
+        Step(music, script, false, &heard);
         break;
       case 8: {
         FakeBuffer* b = Fake(GetHandleRecord(&g_sound.music, music)->buffer);
@@ -213,9 +218,10 @@ void RunStraight(int music, FuzzInput& script, const std::vector<std::uint8_t>& 
   const int silence = SilenceByte(m->decoder.format.bitsPerSample);
   std::vector<std::uint8_t> heard;
   for (int i = 0; i < 48 && heard.size() < 3 * pcm.size() + m->ring.bytes; ++i) {
-    Step(music, script, &heard);
+    Step(music, script, true, &heard);
     CheckMusic(music);
   }
+  FuzzCheck(m->ring.starved == 0);
   if (pcm.empty()) return;  // the sound effects refuse it: nothing to compare with
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const int expected = looped ? pcm[i % pcm.size()] : i < pcm.size() ? pcm[i] : silence;
