@@ -33,10 +33,17 @@
 
 namespace {
 
-std::string Folder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelto_alpha_XXXXXX";
-  FuzzCheck(mkdtemp(folder.data()) != nullptr);
+// The folder the files are written to, one for the whole run; each input removes its files, and
+// the folder goes when the run ends.
+const std::string& Folder() {
+  // Never destroyed: the exit handler reads it.
+  static const std::string& folder = *new std::string([] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelto_alpha_XXXXXX";
+    FuzzCheck(mkdtemp(made.data()) != nullptr);
+    std::atexit([] { rmdir(Folder().c_str()); });
+    return made;
+  }());
   return folder;
 }
 
@@ -138,7 +145,7 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = Folder();
+  const std::string& folder = Folder();
   if (size > 0x100000) return 0;
   FuzzInput input(data, size);
   const int reversed = input.Byte() & 1;

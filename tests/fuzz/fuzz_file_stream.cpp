@@ -32,12 +32,18 @@ struct Model {
   std::int64_t position;
 };
 
-std::string FilePath() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/pelto_fuzz_XXXXXX";
-  const int file = mkstemp(path.data());
-  FuzzCheck(file != -1);
-  close(file);
+// The file the inputs are written to, one for the whole run, removed when the run ends.
+const std::string& FilePath() {
+  // Never destroyed: the exit handler reads it.
+  static const std::string& path = *new std::string([] {
+    const char* folder = std::getenv("TMPDIR");
+    std::string made = std::string(folder && *folder ? folder : "/tmp") + "/pelto_fuzz_XXXXXX";
+    const int file = mkstemp(made.data());
+    FuzzCheck(file != -1);
+    close(file);
+    std::atexit([] { std::remove(FilePath().c_str()); });
+    return made;
+  }());
   return path;
 }
 
@@ -122,7 +128,7 @@ void Read(const StreamFunctions* functions, void* stream, Model* model, bool par
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = FilePath();
+  const std::string& path = FilePath();
   if (size > 0x100000) return 0;
   WriteFile(path, data, size);
   const std::int32_t blocks = g_tracker.blockCount;
