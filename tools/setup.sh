@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the three builds and the two test suites need on Debian 12 (as root),
 # then cross-builds libpng, libjpeg-turbo, libogg, libvorbis and GoogleTest for both MinGW-w64
-# targets into a cache outside the work tree, beside two font files taken out of their packages. Each step checks first, so a set-up machine passes in seconds.
+# targets into a cache outside the work tree, beside two font files taken out of their packages,
+# and builds the same four libraries natively with clang and the sanitizers for the fuzz targets.
+# Each step checks first, so a set-up machine passes in seconds.
 set -euo pipefail
 
 DEPS_ROOT=${PELTO_DEPS:-/var/cache/pelto-deps}
@@ -85,6 +87,58 @@ cross_build() { # name triplet source-dir cmake-args...
   touch "$stamp"
 }
 
+# The picture and sound libraries as the fuzz targets link them (tests/fuzz/targets): built by
+# clang with ASan, UBSan and libFuzzer's coverage, so that a fault inside them is caught and their
+# branches steer the search. Only the libraries are built (no programs, tests or documentation),
+# static, into $DEPS_ROOT/host-fuzz; zlib stays the system's. Two checks of UBSan are left out:
+# libogg adds 0 to a null pointer and libvorbis shifts negative numbers left on every file, valid
+# or not, which would end each run at its first input.
+FUZZ_FLAGS="-g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
+FUZZ_FLAGS+=" -fno-sanitize=pointer-overflow,shift-base"
+
+fuzz_build() { # name source-dir cmake-args...
+  local name=$1 srcdir=$2; shift 2
+  local prefix=$DEPS_ROOT/host-fuzz stamp=$DEPS_ROOT/host-fuzz/.built-$name
+  [ -f "$stamp" ] && return 0
+  log "building $name with the sanitizers for the fuzz targets"
+  local build=$DEPS_ROOT/build/host-fuzz-$name target=()
+  # libjpeg-turbo always builds its programs too: only its static library is built and copied.
+  [ "$name" = libjpeg-turbo ] && target=(--target jpeg-static)
+  rm -rf "$build"; mkdir -p "$build"
+  cmake -S "$srcdir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$FUZZ_FLAGS" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >"$build.log" 2>&1 \
+    && cmake --build "$build" -j"$(nproc)" "${target[@]}" >>"$build.log" 2>&1 \
+    || { log "building $name for the fuzz targets failed; see $build.log"; exit 1; }
+  if [ "$name" = libjpeg-turbo ]; then
+    mkdir -p "$prefix/lib" "$prefix/include"
+    cp "$build/libjpeg.a" "$prefix/lib/"
+    cp "$build/jconfig.h" "$srcdir/jpeglib.h" "$srcdir/jmorecfg.h" "$srcdir/jerror.h" \
+      "$prefix/include/"
+  else
+    cmake --install "$build" >>"$build.log" 2>&1 \
+      || { log "installing $name for the fuzz targets failed; see $build.log"; exit 1; }
+  fi
+  rm -rf "$build"
+  touch "$stamp"
+}
+
+build_fuzz_dependencies() {
+  local png jpeg ogg vorbis
+  png=$(fetch_source libpng1.6)
+  jpeg=$(fetch_source libjpeg-turbo)
+  ogg=$(fetch_source libogg)
+  vorbis=$(fetch_source libvorbis)
+  fuzz_build libpng "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+  # Without the SIMD extensions every step of the decoder is C, and so instrumented.
+  fuzz_build libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_SIMD=0
+  fuzz_build libogg "$ogg" -DBUILD_SHARED_LIBS=OFF -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+  fuzz_build libvorbis "$vorbis" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+    -DOGG_ROOT="$DEPS_ROOT/host-fuzz"
+}
+
 build_dependencies() {
   local png jpeg ogg vorbis gtest=/usr/src/googletest triplet zlib
   png=$(fetch_source libpng1.6)
@@ -129,5 +183,6 @@ fetch_font_files() {
 install_packages
 mkdir -p "$DEPS_ROOT"
 build_dependencies
+build_fuzz_dependencies
 fetch_font_files
 log "ready (dependencies in $DEPS_ROOT)"

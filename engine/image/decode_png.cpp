@@ -1,5 +1,6 @@
 // PNG through libpng, reading the stream through a read function of our own. libpng reports
-// errors by longjmp, so the functions that call it hold nothing with a destructor.
+// errors by longjmp, so the functions that call it hold nothing with a destructor; its messages
+// go to handlers of our own, which print nothing (a refused picture is the caller's to report).
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,10 @@ void ReadPngData(png_structp png, png_bytep data, std::size_t length) {
   reader->left -= static_cast<std::int64_t>(length);
 }
 
+// libpng's default handlers write to stderr; an error still ends in the decoder's setjmp.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 void PngLayout(int colorType, int channels, std::size_t rowBytes, png_uint_32 width,
                ColorFormat* format) {
   if (colorType != PNG_COLOR_TYPE_GRAY && colorType != PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -49,7 +54,7 @@ int DecodePng(const StreamFunctions* functions, void* stream, GraphImage* image)
   PngStreamReader reader{functions, stream, StreamBytesLeft(functions, stream)};
   if (reader.left < 0) return -1;
 
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -67,6 +72,12 @@ int DecodePng(const StreamFunctions* functions, void* stream, GraphImage* image)
   }
 
   png_set_read_fn(png, &reader, ReadPngData);
+#ifdef PELTO_FUZZ_IGNORE_PNG_CHECKSUMS
+  // The fuzz targets' inputs rarely carry right checksums; a wrong one is taken as right, so
+  // that the search reaches what lies behind it.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_set_sig_bytes(png, 0);
   png_read_info(png, info);
 

@@ -37,8 +37,13 @@ inline std::int64_t StreamBytesLeft(const StreamFunctions* functions, void* stre
   return std::int64_t{end} - position;
 }
 
+// Moves to offset, which must lie within the data (its end at most): a file stream takes a
+// position past the end and a memory stream stops at the end, so that neither check alone is
+// the same for both.
 inline bool SeekTo(const StreamFunctions* functions, void* stream, std::int64_t offset) {
   if (offset < 0 || offset > kMaxImageBytes) return false;
+  if (functions->seek(stream, 0, kStreamSeekEnd) != 0 || functions->tell(stream) < offset)
+    return false;
   return functions->seek(stream, static_cast<std::int32_t>(offset), kStreamSeekSet) == 0 &&
          functions->tell(stream) == offset;
 }

@@ -164,6 +164,50 @@ TEST_F(GraphImageTest, LoadFromAFileAndRefusals) {
   EXPECT_EQ(std::memcmp(&untouched, &before, sizeof before), 0);
 }
 
+// A file stream takes a seek past the end where a memory stream stops at the end; a decoder must
+// refuse the same pictures from either.
+TEST_F(GraphImageTest, WhatMemoryRefusesAFileRefusesToo) {
+  TgaFields mapPastTheEnd;  // run-length true colour behind a colour map the file does not hold
+  mapPastTheEnd.mapType = 1;
+  mapPastTheEnd.imageType = 10;
+  mapPastTheEnd.mapLength = 200;
+  mapPastTheEnd.mapEntryBits = 24;
+  mapPastTheEnd.width = 2;
+  mapPastTheEnd.height = 2;
+  BmpFields bmp;
+  bmp.width = 2;
+  bmp.height = 2;
+  bmp.bitCount = 8;
+  bmp.compression = 1;  // run-length
+  bmp.clrUsed = 2;
+  bmp.table = {0x102030, 0x405060};
+  Bytes dataPastTheEnd = MakeBmp(bmp);
+  Patch32(dataPastTheEnd, 10, 4000);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"TGA colour map past the end", MakeTga(mapPastTheEnd)},
+      {"BMP data past the end", dataPastTheEnd},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("pelto-graph-image-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    GraphImage image{};
+    EXPECT_EQ(LoadGraphImage(nullptr, c.bytes.data(), static_cast<std::int32_t>(c.bytes.size()),
+                             1, 0, &image),
+              -1);
+    EXPECT_EQ(LoadGraphImage(path.string().c_str(), nullptr, 0, 0, 0, &image), -1);
+    if (image.pixels) FreeGraphImage(&image);
+  }
+  std::filesystem::remove(path);
+}
+
 TEST_F(GraphImageTest, ToBmpSharesCopiesOrConverts) {
   // 24-bit pictures whose rows are 12 bytes (width 4) or 9 (width 3, from a TGA).
   TgaFields wide;
