@@ -809,9 +809,17 @@ PELTO_API int HttpPost(const char* url, const void* data, int length, const char
 // As HttpGet, asking for the head alone: no body is kept.
 // e.g. int request = HttpHead(url);
 PELTO_API int HttpHead(const char* url);
+// Requests made from now on fail (result 2, detail 4) once they have gone milliseconds without
+// a byte sent or received, the lookup of their host's name and the connecting included; 0 lets
+// them wait for ever. The default is 30000. A setting: it may come before InitSystem. 0, or -1
+// for a negative time.
+// e.g. SetHttpTimeout(10000);
+PELTO_API int SetHttpTimeout(int milliseconds);
 // A request's result: -1 running, 0 done, 2 failed, with its detail (on failure 1 = HTTP 404,
-// 0 = other, 2 = out of memory, 3 = cut short), Content-Length and bytes received. -2 for a
-// number that names no request.
+// 0 = other, 2 = out of memory, 3 = cut short, 4 = timed out), Content-Length and bytes
+// received. -2 for a number that names no request. A response whose status line or a header
+// line is over 1024 bytes, whose head is over 64 KiB, or with two Content-Length headers that
+// differ fails with detail 0.
 // e.g. while (GetHttpRequestResult(request, NULL, NULL, NULL) == -1) ProcessMessage();
 PELTO_API int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
 // Copies up to size bytes of a finished request's body into buffer: the body's whole length,

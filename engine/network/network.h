@@ -72,7 +72,12 @@ int HttpGetBody(const char* url, const char* fileName, void** buffer);
 int HttpPostBody(const char* url, const void* data, int length, const char* fileName,
                  void** buffer);
 int HttpHeadBody(const char* url);
-// A request's result (-1 running, 0 done, 2 failed), with its detail, Content-Length and bytes
+// How long a request made from now on may go without moving a byte before it fails (result 2,
+// detail 4); 0 for ever. 0, or -1 (logged) for a negative time.
+constexpr unsigned int kHttpDefaultTimeoutMs = 30000;
+int SetHttpTimeoutBody(int milliseconds);
+// A request's result (-1 running, 0 done, 2 failed; the detail of a failure: 1 HTTP 404, 0 other,
+// 2 out of memory, 3 cut short, 4 timed out), with its detail, Content-Length and bytes
 // received where the pointers are given; -2 for a number that names no request.
 int GetHttpRequestResultBody(int request, int* detail, int* contentLength, int* received);
 // Copies up to size bytes of the body a finished request kept into buffer: the body's whole
