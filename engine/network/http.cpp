@@ -183,7 +183,8 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   if (fileName && kind != kHttpHead) {
     request->file = OpenDownloadFile(fileName);
     char logName[kLogTextBufferSize];
-    if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", TextForLog(fileName, logName));
+    if (!request->file)
+      WriteLogFormat("ファイル %s を作れませんでした", TextForLog(fileName, logName));
   }
   // A name is looked up first; the connection opens with its answer.
   HostNameLookup& lookup = g_hostNameLookups[slot];
@@ -254,7 +255,8 @@ int DeleteAllHttpRequests() {
 }
 
 int SetHttpTimeoutBody(int milliseconds) {
-  if (milliseconds < 0) return WriteLogFormat("HTTP のタイムアウト %d ms は負の値です", milliseconds);
+  if (milliseconds < 0)
+    return WriteLogFormat("HTTP のタイムアウト %d ms は負の値です", milliseconds);
   g_httpTimeoutMs = static_cast<unsigned int>(milliseconds);
   return 0;
 }

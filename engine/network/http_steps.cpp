@@ -42,8 +42,8 @@ bool SendRequest(HttpRequestData* request) {
 bool ReadLine(HttpRequestData* request) {
   const HttpOps* ops = request->ops;
   for (;;) {
-    const int room = std::min(kHttpLineWindow - request->lineHeld,
-                              kHttpHeadBytesPerPass - request->passBytes);
+    const int room =
+        std::min(kHttpLineWindow - request->lineHeld, kHttpHeadBytesPerPass - request->passBytes);
     if (room == 0) return false;
     char* at = request->line + request->lineHeld;
     const int got = ops->receive(request->handle, at, room, 1);

@@ -1,7 +1,8 @@
 // The steps of an HTTP/1.0 request over its connection, one pass a ProcessMessage: the request
 // text goes out, the status line and the headers (a bounded number of bytes a pass), then the
-// body into a file or a tracked block. A request that moves no byte for its timeout fails. Platform-free: the connection and the file are reached through a table of
-// operations (http.cpp binds it to WinSock and Windows files; the fuzz target to a simulation).
+// body into a file or a tracked block. A request that moves no byte for its timeout fails.
+// Platform-free: the connection and the file are reached through a table of operations (http.cpp
+// binds it to WinSock and Windows files; the fuzz target to a simulation).
 #pragma once
 #include <cstdint>
 
@@ -49,7 +50,7 @@ struct HttpRequestData {
   int kind;           // kHttpGet, kHttpPost, kHttpHead
   int step;           // 0 send, 1 status line, 2 headers, 3 body, 4 done
   int result;         // -1 running, 0 done, 2 failed
-  int detail;  // -1; for failures 1 = HTTP 404, 0 = other, 2 = out of memory, 3 = lost, 4 = timed out
+  int detail;         // -1; failures: 1 HTTP 404, 0 other, 2 out of memory, 3 lost, 4 timed out
   int handle;         // the connection, -1 once closed
   int toMemory;       // destination: 0 file, 1 memory
   void* file;         // null when none

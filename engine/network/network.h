@@ -11,7 +11,8 @@ constexpr UINT kHostNameMessage = WM_USER + 6;
 // Empties the table of HTTP transfers; part of start-up.
 void ClearHttpRequests();
 // Dispatches the network window's messages; with closeFlag 1, first closes broken connections
-// and serves another receive turn to those whose last turn ended on its bound.
+// and accepted ones whose peer went before the program took them, and serves another receive
+// turn to those whose last turn ended on its bound.
 int PumpNetWorkMessages(int closeFlag);
 // Number of HTTP transfers in progress, and one step of each.
 int CountHttpRequests();
@@ -39,7 +40,8 @@ int SetNetWorkAutoCloseBody(int flag);
 int PreparationListenNetWorkBody(int port, int localOnly);
 int GetListenNetWorkPortBody();
 int StopListeningBody();
-// The oldest accepted connection not yet handed out, or -1.
+// The oldest accepted connection not yet handed out, or -1; those whose peer has gone already are
+// freed on the way.
 int TakeNewConnectionBody();
 // Starts a connection to an IPv4 address (4 bytes, most significant first) and port; it is
 // connected once GetNetWorkAcceptState says 1. The handle, or -1.

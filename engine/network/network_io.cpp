@@ -26,8 +26,8 @@ void CutOff(NetWorkSocketData* record) {
   char address[16];
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record->address);
   std::snprintf(address, sizeof address, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
-  WriteLogFormat("受信データの合計が上限を超えたので %s:%d との接続を切りました (%lld byte)", address,
-                 ntohs(record->port), static_cast<long long>(HeldBy(*record)));
+  WriteLogFormat("受信データの合計が上限を超えたので %s:%d との接続を切りました (%lld byte)",
+                 address, ntohs(record->port), static_cast<long long>(HeldBy(*record)));
   record->error = 1;
   RingRelease(&record->receive.ring);
   record->receive.remaining = 0;

@@ -36,9 +36,7 @@ struct NetWorkSocketData {
   int connected;    // cleared by FD_CLOSE
   int closedSeen;   // GetNetWorkAcceptState has reported the close
   int connecting;   // made by ConnectNetWork and waiting for FD_CONNECT; 0 at accept
-  // Accepted and not yet handed out by TakeNewConnection; 1 at accept. Such a connection whose
-  // peer closed is freed by the next pump with the close flag.
-  int acceptedNew;
+  int acceptedNew;  // accepted and not yet handed out by TakeNewConnection; 1 at accept
   int framed;       // 1 = length-prefixed messages through the rings
   int autoClose;
   int check;

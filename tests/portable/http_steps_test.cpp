@@ -62,8 +62,7 @@ int MarkKept(void*, int keep) {
 
 unsigned int Now() { return g_nowMs; }
 
-constexpr HttpOps kEndlessOps = {LinkState,  Send,     Receive, CloseLink,
-                                 CountWrite, MarkKept, Now};
+constexpr HttpOps kEndlessOps = {LinkState, Send, Receive, CloseLink, CountWrite, MarkKept, Now};
 
 class HttpStepsTest : public LogFileTest {
  protected:
@@ -165,8 +164,7 @@ TEST_F(HttpStepsTest, TwoContentLengthsMustAgree) {
   };
   const Case cases[] = {
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 20000\r\n\r\nhello", 2, 0, 5},
-      {"HTTP/1.0 200 OK\r\nContent-Length: 20000\r\nContent-Length: 5\r\n\r\nhello", 2, 0,
-       20000},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 20000\r\nContent-Length: 5\r\n\r\nhello", 2, 0, 20000},
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello", 0, -1, 5},
   };
   for (const Case& c : cases) {

@@ -470,6 +470,22 @@ int RecordsInUse() {
   return count;
 }
 
+TEST_F(NetWorkTest, ConnectionsGoneBeforeTheyWereTakenAreFreedByThePump) {
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int port = GetListenNetWorkPortBody();
+  const int firstCheck = g_netWork.nextCheck;
+  for (int i = 0; i < 5; ++i) {
+    SOCKET s = ConnectRaw(port);
+    ASSERT_NE(s, INVALID_SOCKET);
+    SendAll(s, Frame("gone"));
+    closesocket(s);
+  }
+  // Each accepted connection takes the next check number.
+  EXPECT_TRUE(
+      PumpUntil([&] { return g_netWork.nextCheck == firstCheck + 5 && RecordsInUse() == 0; }));
+  EXPECT_EQ(TakeNewConnectionBody(), -1);
+}
+
 // More peers than the table has records, gone at once or after the table was full: a program
 // that takes one connection at a time and closes the one it took when it reads 2 (closed) gets
 // to the honest client that came after them; those it never took were freed by the library.
