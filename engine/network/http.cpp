@@ -183,8 +183,7 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   if (fileName && kind != kHttpHead) {
     request->file = OpenDownloadFile(fileName);
     char logName[kLogTextBufferSize];
-    if (!request->file)
-      WriteLogFormat("ファイル %s を作れませんでした", TextForLog(fileName, logName));
+    if (!request->file) WriteLogFormat("ファイル %s を作れませんでした", TextForLog(fileName, logName));
   }
   // A name is looked up first; the connection opens with its answer.
   HostNameLookup& lookup = g_hostNameLookups[slot];

@@ -198,6 +198,34 @@ bool ReadBody(HttpRequestData* request) {
   return false;
 }
 
+}  // namespace
+
+void FinishHttpRequest(HttpRequestData* request, int result, int detail) {
+  const HttpOps* ops = request->ops;
+  if (request->handle != -1) ops->closeConnection(request->handle);
+  request->handle = -1;
+  FreeTracked(request->request);
+  request->request = nullptr;
+  request->postData = nullptr;
+  if (request->result == -1) request->result = result;
+  if (request->detail == -1) request->detail = detail;
+  if (request->file) {
+    // The file becomes the destination only when the request succeeded.
+    if (ops->closeFile(request->file, request->result == 0) == -1 && request->result == 0) {
+      request->result = 2;
+      request->detail = 0;
+    }
+    request->file = nullptr;
+  }
+  if (request->result != 0 && request->body) {
+    FreeTracked(request->body);
+    request->body = nullptr;
+    *request->buffer = nullptr;
+  }
+}
+
+namespace {
+
 // The steps from the current one on, each that completes going on to the next.
 void RunHttpSteps(HttpRequestData* request) {
   const HttpLinkState link = request->ops->linkState(request->handle);
@@ -231,30 +259,6 @@ void RunHttpSteps(HttpRequestData* request) {
 }
 
 }  // namespace
-
-void FinishHttpRequest(HttpRequestData* request, int result, int detail) {
-  const HttpOps* ops = request->ops;
-  if (request->handle != -1) ops->closeConnection(request->handle);
-  request->handle = -1;
-  FreeTracked(request->request);
-  request->request = nullptr;
-  request->postData = nullptr;
-  if (request->result == -1) request->result = result;
-  if (request->detail == -1) request->detail = detail;
-  if (request->file) {
-    // The file becomes the destination only when the request succeeded.
-    if (ops->closeFile(request->file, request->result == 0) == -1 && request->result == 0) {
-      request->result = 2;
-      request->detail = 0;
-    }
-    request->file = nullptr;
-  }
-  if (request->result != 0 && request->body) {
-    FreeTracked(request->body);
-    request->body = nullptr;
-    *request->buffer = nullptr;
-  }
-}
 
 int FinishHttpRequestIfTimedOut(HttpRequestData* request) {
   if (request->result != -1 || request->timeoutMs == 0 || !request->ops->clockMs ||

@@ -227,8 +227,8 @@ int TakeNewConnectionBody() {
   PumpNetWorkMessages(0);
   for (NetWorkSocketData& record : g_netWorkSockets) {
     if (!record.inUse || !record.acceptedNew || record.closing) continue;
-    // One whose peer has gone already is nobody's to take.
-    if (!record.connected) {
+    // One whose peer has gone already, or that was cut off, is nobody's to take.
+    if (!record.connected || record.error) {
       FinishClose(&record);
       continue;
     }
