@@ -15,7 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { kLines = 14, kLineSize = 128, kRetryMs = 500, kPeers = 8, kReadPerFrame = 64 * 1024 };
+enum { kLines = 14, kLineSize = 128, kRetryMs = 500, kPeers = 8, kReadPerFrame = 16 * 1024 };
 
 typedef struct {
   char lines[kLines][kLineSize];
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   const int font = CreateFontToHandle(NULL, 16, 5, FONT_SMOOTH, -1, -1);
   const unsigned char loopback[4] = {127, 0, 0, 1};
 
-  Peer peers[kPeers];
+  Peer peers[kPeers] = {{0}};
   for (int i = 0; i < kPeers; ++i) peers[i].connection = -1;
   int lastTry = -kRetryMs;
   if (listening) {
@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
         peer->connected = 1;
         WriteLogLine("connected");
       }
-      if (state == 1) {
-        ReadPeer(&history, peer);
-      } else if (state != 0 || (!peer->connected && now - lastTry >= 3 * kRetryMs)) {
+      // What a peer that has gone sent before it went is still read.
+      if (state == 1 || state == 2) ReadPeer(&history, peer);
+      if (state != 1 && (state != 0 || (!peer->connected && now - lastTry >= 3 * kRetryMs))) {
         // Gone, broken, or (joining) no answer yet: the place is free again, and the joiner
         // tries once more.
         if (peer->connected) {
