@@ -813,8 +813,15 @@ PELTO_API int DeleteAllMusic(void);
 
 // ---- Network ----
 
-// Connections made from now on: plain byte streams (1) or messages framed with a 4-byte length
-// (0, the default).
+// Connections made from now on: plain byte streams (1) or framed (0, the default). On a framed
+// connection each NetWorkSend goes out with a 4-byte length before it, which the receiving side
+// of this library takes off: what arrives is one byte stream of the payloads, in order, with no
+// mark where one send ended and the next began (two sends of "hello" and "world" arrive as the 10
+// bytes "helloworld"). A program that sends records marks their ends itself (a line feed, or a
+// length of its own) and reads the sizes it expects. A framed connection holds at most 16 MiB
+// received and not yet taken (the rest waits in the network), and all connections together 32
+// MiB: a message that would pass that cuts off the connection holding the most (logged), which
+// then reads -1 from every call.
 // e.g. SetNetWorkPlainStream(1);
 PELTO_API int SetNetWorkPlainStream(int flag);
 // Connections made from now on are closed on their own once their peer closed and
@@ -831,7 +838,8 @@ PELTO_API int GetListenNetWorkPort(void);
 // Stops listening; the connections accepted stay.
 // e.g. StopListening();
 PELTO_API int StopListening(void);
-// The oldest accepted connection not yet handed out, or -1.
+// The oldest accepted connection not yet handed out, or -1. A connection whose peer went before
+// it was taken is freed by the library (ProcessMessage) and never handed out.
 // e.g. int peer = TakeNewConnection();
 PELTO_API int TakeNewConnection(void);
 // Starts a connection to an IPv4 address (four numbers, most significant first) and port; it is
@@ -841,21 +849,27 @@ PELTO_API int ConnectNetWork(const unsigned char address[4], int port);
 // Closes a connection; what NetWorkSend queued still goes out.
 // e.g. CloseConnection(link);
 PELTO_API int CloseConnection(int connection);
-// Sends bytes (one message on a framed connection). 0, or -1.
+// Sends bytes: on a framed connection they are queued and go out as the network takes them
+// (0, or -1); on a plain one the number the network took, or -1.
 // e.g. NetWorkSend(link, "hello", 5);
 PELTO_API int NetWorkSend(int connection, const void* data, int length);
-// Takes size received bytes: on a framed connection 0, or -1 when fewer are waiting; on a plain
-// one the number taken (up to size), or -1. NetWorkRecvToPeek reads them without taking them.
-// e.g. int n = NetWorkRecv(link, buffer, sizeof buffer);
+// Takes size received bytes: on a framed connection 0, or -1 when fewer are waiting (then it takes
+// none); on a plain one the number taken (up to size), or -1. NetWorkRecvToPeek reads them
+// without taking them.
+// e.g. int n = GetNetWorkDataLength(link); if (n > 0 && n <= size) NetWorkRecv(link, buffer, n);
 PELTO_API int NetWorkRecv(int connection, void* buffer, int size);
 // As NetWorkRecv, but the bytes stay to be taken.
 // e.g. int n = NetWorkRecvToPeek(link, buffer, sizeof buffer);
 PELTO_API int NetWorkRecvToPeek(int connection, void* buffer, int size);
-// The bytes waiting to be taken (the next message's length on a framed connection).
+// On a framed connection the number of bytes received and waiting to be taken, whatever sends they
+// came from; on a plain one 1 when some are waiting, else 0. -1 for a connection that is not
+// there or broke.
 // e.g. if (GetNetWorkDataLength(link) > 0) ...
 PELTO_API int GetNetWorkDataLength(int connection);
-// 1 connected; 0 still connecting, or closed by the peer.
-// e.g. if (GetNetWorkAcceptState(link) == 1) ...
+// 1 connected; 0 still connecting; 2 closed: by the peer, or a connection that could not be made
+// (what was received before the close can still be taken). -1 for a handle that names no
+// connection, or one that broke.
+// e.g. if (GetNetWorkAcceptState(link) == 2) CloseConnection(link);
 PELTO_API int GetNetWorkAcceptState(int connection);
 // The peer's IPv4 address (four numbers) and port.
 // e.g. GetNetWorkPeer(link, address, &port);
@@ -873,9 +887,17 @@ PELTO_API int HttpPost(const char* url, const void* data, int length, const char
 // As HttpGet, asking for the head alone: no body is kept.
 // e.g. int request = HttpHead(url);
 PELTO_API int HttpHead(const char* url);
+// Requests made from now on fail (result 2, detail 4) once they have gone milliseconds without
+// a byte sent or received, the lookup of their host's name and the connecting included; 0 lets
+// them wait for ever. The default is 30000. A setting: it may come before InitSystem. 0, or -1
+// for a negative time.
+// e.g. SetHttpTimeout(10000);
+PELTO_API int SetHttpTimeout(int milliseconds);
 // A request's result: -1 running, 0 done, 2 failed, with its detail (on failure 1 = HTTP 404,
-// 0 = other, 2 = out of memory, 3 = cut short), Content-Length and bytes received. -2 for a
-// number that names no request.
+// 0 = other, 2 = out of memory, 3 = cut short, 4 = timed out), Content-Length and bytes
+// received. -2 for a number that names no request. A response with a status or header line of
+// 8 KiB (8192 bytes) or more, a head over 64 KiB, or two Content-Length headers that differ fails with
+// detail 0.
 // e.g. while (GetHttpRequestResult(request, NULL, NULL, NULL) == -1) ProcessMessage();
 PELTO_API int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
 // Copies up to size bytes of a finished request's body into buffer: the body's whole length,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/text_encoding.h"
@@ -17,6 +18,8 @@ namespace {
 
 HttpRequestData* g_httpRequests[kHttpRequestCount];
 int g_httpRequestCount;
+// How long a request made from now on may go without moving a byte (SetHttpTimeout); 0: for ever.
+unsigned int g_httpTimeoutMs = kHttpDefaultTimeoutMs;
 
 // A host name being looked up for a request: the lookup runs beside the program and answers with
 // kHostNameMessage, so that no call waits for a name server under the library lock.
@@ -101,8 +104,8 @@ int CloseFile(void* file, int keep) {
   return result;
 }
 
-constexpr HttpOps kSocketHttpOps = {LinkState, SendOnLink,  ReceiveOnLink,
-                                    CloseLink, WriteToFile, CloseFile};
+constexpr HttpOps kSocketHttpOps = {LinkState,   SendOnLink, ReceiveOnLink, CloseLink,
+                                    WriteToFile, CloseFile,  GetTimeMs};
 
 void CancelHostNameLookup(int slot) {
   HostNameLookup& lookup = g_hostNameLookups[slot];
@@ -171,6 +174,8 @@ int CreateHttpRequest(int kind, const char* url, const void* data, int length, c
   std::strcpy(request->host, parts.host);
   std::strcpy(request->path, parts.path);
   request->port = parts.port;
+  request->timeoutMs = g_httpTimeoutMs;
+  request->lastProgressMs = GetTimeMs();
   request->toMemory = kind != kHttpHead && !fileName;
   request->buffer = !request->toMemory ? nullptr : buffer ? buffer : &request->keptBody;
   if (request->buffer) *request->buffer = nullptr;
@@ -211,7 +216,11 @@ int CountHttpRequests() { return g_httpRequestCount; }
 int ProcessHttpRequests() {
   for (int slot = 0; slot < kHttpRequestCount; ++slot) {
     HttpRequestData* request = g_httpRequests[slot];
-    if (request && request->result == -1 && !g_hostNameLookups[slot].task) StepHttpRequest(request);
+    if (!request || request->result != -1) continue;
+    if (!g_hostNameLookups[slot].task)
+      StepHttpRequest(request);
+    else if (FinishHttpRequestIfTimedOut(request))
+      CancelHostNameLookup(slot);
   }
   return 0;
 }
@@ -241,6 +250,13 @@ int HandleHostNameMessage(WPARAM task, int error) {
 int DeleteAllHttpRequests() {
   for (int slot = 0; slot < kHttpRequestCount; ++slot)
     if (g_httpRequests[slot]) FreeRequest(slot);
+  return 0;
+}
+
+int SetHttpTimeoutBody(int milliseconds) {
+  if (milliseconds < 0)
+    return WriteLogFormat("HTTP のタイムアウト %d ms は負の値です", milliseconds);
+  g_httpTimeoutMs = static_cast<unsigned int>(milliseconds);
   return 0;
 }
 

@@ -13,6 +13,10 @@ constexpr int kFileChunk = 4096;
 // The steps return true when they are complete, and false when they wait for the next pass or
 // have finished the request.
 
+void MarkProgress(HttpRequestData* request) {
+  if (request->ops->clockMs) request->lastProgressMs = request->ops->clockMs();
+}
+
 // Step 0: the request text goes out, as much as the connection takes each pass.
 bool SendRequest(HttpRequestData* request) {
   while (request->requestSent < request->requestLength) {
@@ -24,44 +28,50 @@ bool SendRequest(HttpRequestData* request) {
       return false;
     }
     request->requestSent += sent;
+    MarkProgress(request);
   }
   return true;
 }
 
 // Takes one response line (without its line feed) into the request's line. The bytes are peeked
 // and only those of the line are taken, so the body stays on the connection; a part of a line is
-// taken and kept, so that a peer closing before the line feed shows. A status line with no line
-// feed within the window fails the request; a header line that long is dropped up to its line
-// feed. A peer that closes before a line feed comes fails the request.
+// taken and kept, so that a peer closing before the line feed shows. A line with no line feed
+// within the window, a head past kHttpMaxHeadBytes, and a peer that closes before a line feed
+// comes fail the request. A pass takes kHttpHeadBytesPerPass bytes of the head at the most, so
+// that a peer that keeps sending cannot hold the caller.
 bool ReadLine(HttpRequestData* request) {
   const HttpOps* ops = request->ops;
   for (;;) {
+    const int room =
+        std::min(kHttpLineWindow - request->lineHeld, kHttpHeadBytesPerPass - request->passBytes);
+    if (room == 0) return false;
     char* at = request->line + request->lineHeld;
-    const int got = ops->receive(request->handle, at, kHttpLineWindow - request->lineHeld, 1);
+    const int got = ops->receive(request->handle, at, room, 1);
     if (got == kStreamBlocked) return false;
     if (got <= 0) {
       FinishHttpRequest(request, 2, 3);
       return false;
     }
     const int length = HttpFindLine(request->line, request->lineHeld + got);
+    if (length == kHttpLineTooLong) {
+      FinishHttpRequest(request, 2, 0);
+      return false;
+    }
     const int take = length >= 0 ? length + 1 - request->lineHeld : got;
     ops->receive(request->handle, at, take, 0);
+    MarkProgress(request);
+    request->passBytes += take;
+    request->headBytes += take;
+    if (request->headBytes > kHttpMaxHeadBytes) {
+      FinishHttpRequest(request, 2, 0);
+      return false;
+    }
     if (length >= 0) {
       request->line[length] = '\0';
       request->lineHeld = 0;
-      if (!request->lineSkipped) return true;
-      request->lineSkipped = 0;
-      continue;
+      return true;
     }
-    request->lineHeld += got;
-    if (length == kHttpLineTooLong) {
-      if (request->step == 1) {
-        FinishHttpRequest(request, 2, 0);
-        return false;
-      }
-      request->lineSkipped = 1;
-      request->lineHeld = 0;
-    }
+    request->lineHeld += take;
   }
 }
 
@@ -76,9 +86,15 @@ bool ReadStatus(HttpRequestData* request) {
   return false;
 }
 
-// A Content-Length header: a length that cannot be right fails the request; a memory destination
-// gets its block now.
+// A Content-Length header: a length that cannot be right, or one that differs from an earlier
+// header's, fails the request; a memory destination gets its block now. True when the headers go
+// on.
 bool TakeContentLength(HttpRequestData* request, std::int64_t length) {
+  if (request->contentLength >= 0) {
+    if (length == request->contentLength) return true;
+    FinishHttpRequest(request, 2, 0);
+    return false;
+  }
   if (length < 0) {
     FinishHttpRequest(request, 2, 0);
     return false;
@@ -93,9 +109,8 @@ bool TakeContentLength(HttpRequestData* request, std::int64_t length) {
     return false;
   }
   if (request->toMemory) {
-    // A repeated header replaces the block the first one made. An empty body still gets a byte,
-    // so the caller's pointer is set and the tracker's trace of empty blocks stays quiet.
-    FreeTracked(request->body);
+    // An empty body still gets a byte, so the caller's pointer is set and the tracker's trace of
+    // empty blocks stays quiet.
     request->body = static_cast<char*>(
         PELTO_ALLOC(static_cast<std::size_t>(std::max<std::int64_t>(length, 1))));
     *request->buffer = request->body;
@@ -105,16 +120,18 @@ bool TakeContentLength(HttpRequestData* request, std::int64_t length) {
     }
     request->bodySize = request->contentLength;
   }
-  return false;
+  return true;
 }
 
-// Step 2, one header line a pass; complete after the line that ends the headers.
-bool ReadHeader(HttpRequestData* request) {
-  if (!ReadLine(request)) return false;
-  if (!IsHttpHeaderLine(request->line)) return true;
-  std::int64_t length;
-  if (ReadHttpContentLength(request->line, &length)) return TakeContentLength(request, length);
-  return false;
+// Step 2, the header lines as far as the pass's bytes go; complete after the line that ends them.
+bool ReadHeaders(HttpRequestData* request) {
+  for (;;) {
+    if (!ReadLine(request)) return false;
+    if (!IsHttpHeaderLine(request->line)) return true;
+    std::int64_t length;
+    if (ReadHttpContentLength(request->line, &length) && !TakeContentLength(request, length))
+      return false;
+  }
 }
 
 // Room in the memory destination for the next read: the rest of a known length, or a block that
@@ -175,6 +192,7 @@ bool ReadBody(HttpRequestData* request) {
     }
     request->received += got;
     taken += got;
+    MarkProgress(request);
     if (request->kind == kHttpPost && request->contentLength < 0) return false;
   }
   return false;
@@ -206,7 +224,10 @@ void FinishHttpRequest(HttpRequestData* request, int result, int detail) {
   }
 }
 
-void StepHttpRequest(HttpRequestData* request) {
+namespace {
+
+// The steps from the current one on, each that completes going on to the next.
+void RunHttpSteps(HttpRequestData* request) {
   const HttpLinkState link = request->ops->linkState(request->handle);
   if (link == kHttpLinkGone) {
     FinishHttpRequest(request, 2, 3);
@@ -223,7 +244,7 @@ void StepHttpRequest(HttpRequestData* request) {
       request->step = 2;
       [[fallthrough]];
     case 2:
-      if (!ReadHeader(request)) return;
+      if (!ReadHeaders(request)) return;
       request->step = request->kind == kHttpHead ? 4 : 3;
       if (request->step == 4) break;
       [[fallthrough]];
@@ -235,4 +256,21 @@ void StepHttpRequest(HttpRequestData* request) {
       break;
   }
   FinishHttpRequest(request, 0, -1);
+}
+
+}  // namespace
+
+int FinishHttpRequestIfTimedOut(HttpRequestData* request) {
+  if (request->result != -1 || request->timeoutMs == 0 || !request->ops->clockMs ||
+      request->ops->clockMs() - request->lastProgressMs < request->timeoutMs)
+    return 0;
+  FinishHttpRequest(request, 2, kHttpTimedOut);
+  return 1;
+}
+
+void StepHttpRequest(HttpRequestData* request) {
+  const unsigned int progress = request->lastProgressMs;
+  request->passBytes = 0;
+  RunHttpSteps(request);
+  if (request->lastProgressMs == progress) FinishHttpRequestIfTimedOut(request);
 }

@@ -10,8 +10,8 @@ constexpr int kHttpHead = 2;
 constexpr int kHttpUrlSize = 128;
 constexpr int kHttpHostSize = 128;
 constexpr int kHttpPathSize = 256;
-// A response line is looked for in this many bytes at the most.
-constexpr int kHttpLineWindow = 255;
+// A response line is looked for in this many bytes at the most: a longer one fails the request.
+constexpr int kHttpLineWindow = 8192;
 
 struct HttpUrl {
   char host[kHttpHostSize];

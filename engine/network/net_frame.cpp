@@ -38,6 +38,8 @@ int ReceivePrefix(FrameReceiveState* state, StreamReadFn read, void* context) {
   const std::uint32_t length = TakeLength(state->prefix);
   if (length > static_cast<std::uint32_t>(kNetWorkMaxQueuedBytes)) return RefuseLength(length);
   if (std::int64_t{length} + state->ring.count > kNetWorkMaxQueuedBytes) return kFrameWaiting;
+  if (state->admit && !state->admit(state->admitContext, static_cast<std::int32_t>(length)))
+    return kFrameRefused;
   if (RingReserve(&state->ring, static_cast<int>(length)) == -1) return RefuseLength(length);
   state->prefixHeld = 0;
   state->remaining = static_cast<std::int32_t>(length);

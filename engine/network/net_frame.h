@@ -13,12 +13,18 @@
 // the reader has taken enough.
 constexpr std::int32_t kNetWorkMaxQueuedBytes = 16 * 1024 * 1024;
 
+// Asked before a message of length bytes is let into a ring: 1 lets it in, 0 refuses it (the asker
+// has logged why), so that a bound shared by many receivers can be kept.
+using FrameAdmitFn = int (*)(void* context, std::int32_t length);
+
 // Receive side of a framed connection.
 struct FrameReceiveState {
   std::int32_t remaining;   // bytes of the current message still to read; 0 between messages
   RingBuffer ring;          // payload bytes received and not yet taken
   std::int32_t prefixHeld;  // bytes of the next length prefix read so far (0 to 4)
   unsigned char prefix[4];  // those bytes
+  FrameAdmitFn admit;       // null: every message the ring may hold is let in
+  void* admitContext;
 };
 
 // Send side of a framed connection.
@@ -46,8 +52,8 @@ constexpr int kFrameRefused = -1;  // a length the ring may not hold, or the rin
 
 // One read from the stream: a piece of the length prefix or of the payload. A full prefix makes
 // room in the ring for the whole message first; a length over the limit is logged and refused,
-// and one the ring may not take yet waits (kFrameWaiting, nothing read) until the reader takes
-// bytes.
+// one the ring may not take yet waits (kFrameWaiting, nothing read) until the reader takes
+// bytes, and one the admit procedure refuses is refused.
 int FrameReceiveStep(FrameReceiveState* state, StreamReadFn read, void* context);
 // One write to the stream: the rest of a partly sent prefix, a new message's prefix, or a piece
 // of the payload from the ring (two pieces when it wraps).

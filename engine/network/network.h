@@ -11,7 +11,8 @@ constexpr UINT kHostNameMessage = WM_USER + 6;
 // Empties the table of HTTP transfers; part of start-up.
 void ClearHttpRequests();
 // Dispatches the network window's messages; with closeFlag 1, first closes broken connections
-// and serves another receive turn to those whose last turn ended on its bound.
+// and accepted ones whose peer went before the program took them, and serves another receive
+// turn to those whose last turn ended on its bound.
 int PumpNetWorkMessages(int closeFlag);
 // Number of HTTP transfers in progress, and one step of each.
 int CountHttpRequests();
@@ -39,7 +40,8 @@ int SetNetWorkAutoCloseBody(int flag);
 int PreparationListenNetWorkBody(int port, int localOnly);
 int GetListenNetWorkPortBody();
 int StopListeningBody();
-// The oldest accepted connection not yet handed out, or -1.
+// The oldest accepted connection not yet handed out, or -1; those whose peer has gone already are
+// freed on the way.
 int TakeNewConnectionBody();
 // Starts a connection to an IPv4 address (4 bytes, most significant first) and port; it is
 // connected once GetNetWorkAcceptState says 1. The handle, or -1.
@@ -72,7 +74,12 @@ int HttpGetBody(const char* url, const char* fileName, void** buffer);
 int HttpPostBody(const char* url, const void* data, int length, const char* fileName,
                  void** buffer);
 int HttpHeadBody(const char* url);
-// A request's result (-1 running, 0 done, 2 failed), with its detail, Content-Length and bytes
+// How long a request made from now on may go without moving a byte before it fails (result 2,
+// detail 4); 0 for ever. 0, or -1 (logged) for a negative time.
+constexpr unsigned int kHttpDefaultTimeoutMs = 30000;
+int SetHttpTimeoutBody(int milliseconds);
+// A request's result (-1 running, 0 done, 2 failed; the detail of a failure: 1 HTTP 404, 0 other,
+// 2 out of memory, 3 cut short, 4 timed out), with its detail, Content-Length and bytes
 // received where the pointers are given; -2 for a number that names no request.
 int GetHttpRequestResultBody(int request, int* detail, int* contentLength, int* received);
 // Copies up to size bytes of the body a finished request kept into buffer: the body's whole

@@ -3,6 +3,7 @@
 #include "network/network_state.h"
 // network_state.h brings in WinSock before windows.h.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
@@ -12,6 +13,46 @@ namespace {
 
 // The most receive steps one turn takes, so that a peer that keeps sending cannot hold the caller.
 constexpr int kReceiveStepsPerTurn = 256;
+// A ring emptied by a read gives its storage back when it is larger than this.
+constexpr int kKeptRingCapacity = 64 * 1024;
+
+std::int64_t HeldBy(const NetWorkSocketData& record) {
+  return std::int64_t{record.receive.ring.count} + record.receive.remaining;
+}
+
+// Cuts a connection off for holding the most when all together would pass the bound: its received
+// bytes are thrown away, and the next pump with the close flag closes it as broken.
+void CutOff(NetWorkSocketData* record) {
+  char address[16];
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record->address);
+  std::snprintf(address, sizeof address, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+  WriteLogFormat("受信データの合計が上限を超えたので %s:%d との接続を切りました (%lld byte)",
+                 address, ntohs(record->port), static_cast<long long>(HeldBy(*record)));
+  record->error = 1;
+  RingRelease(&record->receive.ring);
+  record->receive.remaining = 0;
+  record->receive.prefixHeld = 0;
+}
+
+// The admit procedure of every framed connection's receive side: a message that would take all the
+// rings together past kNetWorkMaxTotalQueuedBytes cuts off the connection holding the most
+// (counting the message for its own), until it fits or the asker itself was cut off.
+int AdmitWithinTotal(void* context, std::int32_t length) {
+  auto* asker = static_cast<NetWorkSocketData*>(context);
+  for (;;) {
+    if (NetWorkBytesHeld() + length <= kNetWorkMaxTotalQueuedBytes) return 1;
+    NetWorkSocketData* largest = asker;
+    std::int64_t most = HeldBy(*asker) + length;
+    for (NetWorkSocketData& record : g_netWorkSockets) {
+      if (record.inUse && !record.error && HeldBy(record) > most) {
+        largest = &record;
+        most = HeldBy(record);
+      }
+    }
+    CutOff(largest);
+    if (largest == asker) return 0;
+  }
+}
 
 int StreamResultOfSocketError() {
   return WSAGetLastError() == WSAEWOULDBLOCK ? kStreamBlocked : kStreamFailed;
@@ -58,7 +99,10 @@ int ReceiveOrPeek(int handle, void* buffer, int size, int peek, const char* call
   if (!record->framed)
     return recv(record->socket, static_cast<char*>(buffer), size, peek ? MSG_PEEK : 0);
   if (ServeReceive(record) == kFrameRefused) return -1;
-  if (RingGet(&record->receive.ring, size, buffer, peek) == -1) return -1;
+  RingBuffer& ring = record->receive.ring;
+  if (RingGet(&ring, size, buffer, peek) == -1) return -1;
+  if (ring.count == 0 && record->receive.remaining == 0 && ring.capacity > kKeptRingCapacity)
+    RingRelease(&ring);
   ServeReceive(record);
   return 0;
 }
@@ -91,9 +135,20 @@ int WriteToSocket(SOCKET socket, const void* data, int length) {
   return sent == 0 ? kStreamBlocked : sent;
 }
 
+std::int64_t NetWorkBytesHeld() {
+  std::int64_t total = 0;
+  for (const NetWorkSocketData& record : g_netWorkSockets)
+    if (record.inUse) total += HeldBy(record);
+  return total;
+}
+
 int ServeReceive(NetWorkSocketData* record) {
   if (record->receiving) return kFrameWaiting;
+  record->receive.admit = AdmitWithinTotal;
+  record->receive.admitContext = record;
+  // A turn of another connection, run from this one's pump, may cut this one off.
   const int step = ServeGuarded(&record->receiving, kReceiveStepsPerTurn, [record] {
+    if (record->error) return kFrameRefused;
     return FrameReceiveStep(&record->receive, ReadSocket, &record->socket);
   });
   if (step == kFrameRefused) record->error = 1;
@@ -166,7 +221,7 @@ int GetNetWorkAcceptStateBody(int handle) {
   NetWorkSocketData* record = EnterCall(handle, "GetNetWorkAcceptStateh", false);
   if (!record) return -1;
   if (record->connected) return 1;
-  // A connection still being made has not been closed.
-  if (!record->connecting) record->closedSeen = 1;
-  return 0;
+  if (record->connecting) return 0;
+  record->closedSeen = 1;
+  return 2;
 }

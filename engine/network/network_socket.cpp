@@ -224,11 +224,16 @@ int AcceptNetWork() {
 
 int TakeNewConnectionBody() {
   if (!g_netWork.ready) return -1;
+  PumpNetWorkMessages(0);
   for (NetWorkSocketData& record : g_netWorkSockets) {
-    if (record.inUse && record.acceptedNew && !record.closing) {
-      record.acceptedNew = 0;
-      return NetWorkHandleOf(&record);
+    if (!record.inUse || !record.acceptedNew || record.closing) continue;
+    // One whose peer has gone already, or that was cut off, is nobody's to take.
+    if (!record.connected || record.error) {
+      FinishClose(&record);
+      continue;
     }
+    record.acceptedNew = 0;
+    return NetWorkHandleOf(&record);
   }
   return -1;
 }
@@ -297,6 +302,8 @@ int PumpNetWorkMessages(int closeFlag) {
       if (!record.inUse) continue;
       if (record.closing == 1)
         ContinueClosing(&record);
+      else if (record.acceptedNew && (!record.connected || record.error))
+        FinishClose(&record);  // gone, or cut off, before the program took it
       else if (record.error ||
                (!record.connected && !record.connecting && record.closedSeen && record.autoClose))
         CloseConnectionBody(NetWorkHandleOf(&record));

@@ -11,6 +11,9 @@
 #include "network/net_frame.h"
 
 constexpr int kNetWorkSocketCount = HandleSlotCount(HANDLE_NETWORK);
+// The most the receive rings of all connections together may hold (taken or not, read or not):
+// a message that would take them past it cuts off the connection that holds the most.
+constexpr std::int64_t kNetWorkMaxTotalQueuedBytes = 2 * std::int64_t{kNetWorkMaxQueuedBytes};
 constexpr int kHttpRequestCount = 100;
 
 struct NetWorkState {
@@ -67,6 +70,8 @@ int OpenNetWorkConnection(in_addr address, std::uint16_t port, int framed, int a
 // window between steps. The last step's result; a refused length marks the connection broken.
 int ServeReceive(NetWorkSocketData* record);
 int ServeSend(NetWorkSocketData* record);
+// The bytes the receive rings of all connections hold or have made room for.
+std::int64_t NetWorkBytesHeld();
 // recv and send on a socket, in the terms of a StreamReadFn and a StreamWriteFn (net_frame.h).
 int ReadFromSocket(SOCKET socket, void* buffer, int length, int flags);
 int WriteToSocket(SOCKET socket, const void* data, int length);

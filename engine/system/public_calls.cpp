@@ -423,6 +423,7 @@ int HttpPost(const char* url, const void* data, int length, const char* fileName
   return Running<HttpPostToRequest>(url, data, length, fileName);
 }
 int HttpHead(const char* url) { return Running<HttpHeadBody>(url); }
+int SetHttpTimeout(int milliseconds) { return Locked<SetHttpTimeoutBody>(milliseconds); }
 int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received) {
   return Running<GetHttpRequestResultBody>(request, detail, contentLength, received);
 }

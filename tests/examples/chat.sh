@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The chat example end to end: two copies on 127.0.0.1, one listening and one connecting, each in
-# a folder of its own; text typed in one window arrives in the other and is drawn in both; the
-# listening copy fetches the news from a small local HTTP server and draws it; Escape ends both
-# with exit code 0 and an empty memory dump last in each log.
+# a folder of its own; the listening copy fetches the news from a small local HTTP server and
+# draws it; a peer that sends 10,000 lines in one burst has each of them read, and one that
+# connects and drops at once is let go; after them text typed in one window still arrives in the
+# other and is drawn in both; Escape ends both with exit code 0 and an empty memory dump last in
+# each log.
 # Usage: chat.sh BUILD_DIR
 build=$1
 source "$(dirname "$0")/../viewer/lib.sh"
@@ -27,6 +29,21 @@ wait_for_log "$listener" "connected"
 wait_for_log "$joiner" "connected"
 wait_for_log "$listener" "news Pelto news: all quiet"
 echo "joined, and the news fetched"
+
+# Two peers of Perl's: one sends 10,000 framed lines at once (each NetWorkSend's 4-byte length,
+# little-endian, then the line) and stays; one connects and drops at once.
+perl -MIO::Socket::INET -e '
+  my $s = IO::Socket::INET->new(PeerAddr => "127.0.0.1", PeerPort => $ARGV[0]) or die "burst: $!";
+  my $d = ""; for my $i (0 .. 9999) { my $l = "burst $i\n"; $d .= pack("V", length $l) . $l }
+  print $s $d; sleep 120' "$port" &
+started_pids+=($!)
+perl -MIO::Socket::INET -e '
+  IO::Socket::INET->new(PeerAddr => "127.0.0.1", PeerPort => $ARGV[0]) or die "drop: $!"' "$port" ||
+  fail "the peer that drops could not connect"
+wait_for_log "$listener" "received burst 9999"
+n=$(log_text "$listener" | grep -c "received burst ")
+[ "$n" = 10000 ] || fail "the listener read $n lines of the burst, not 10000"
+echo "a burst of 10,000 lines read line by line, and a peer that dropped let go"
 
 # say TITLE FROM_FOLDER TO_FOLDER TEXT: typed into one window, it reaches the other.
 say() {

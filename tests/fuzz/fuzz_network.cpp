@@ -202,8 +202,8 @@ int SimCloseFile(void* file, int keep) {
   return 0;
 }
 
-constexpr HttpOps kSimOps = {SimLinkState, SimSend,      SimReceive,
-                             SimClose,     SimWriteFile, SimCloseFile};
+constexpr HttpOps kSimOps = {SimLinkState, SimSend,      SimReceive, SimClose,
+                             SimWriteFile, SimCloseFile, nullptr};
 
 // What a request must end with once the peer has sent these bytes and closed, however they came:
 // worked out from the whole response at once, line by line.
@@ -236,22 +236,22 @@ Outcome Expect(const std::string& bytes, int kind, bool toMemory) {
   };
   std::string line;
   int got = nextLine(&line);
-  if (got != 1) return Fail(out, got == 0 ? 3 : 0);
+  if (got != 1 || at > kHttpMaxHeadBytes) return Fail(out, got == 0 ? 3 : 0);
   const std::int64_t status = HttpIntegerAfterFirstSpace(line.c_str());
   if (status != 200) return Fail(out, status == 404 ? 1 : 0);
   for (;;) {
     got = nextLine(&line);
     if (got == 0) return Fail(out, 3);
-    if (got == -1) {
-      // An over-long header line is dropped up to its line feed.
-      const std::size_t feed = bytes.find('\n', at);
-      if (feed == std::string::npos) return Fail(out, 3);
-      at = feed + 1;
-      continue;
-    }
+    // An over-long line or head fails the request.
+    if (got == -1 || at > kHttpMaxHeadBytes) return Fail(out, 0);
     if (!IsHttpHeaderLine(line.c_str())) break;
     std::int64_t length;
     if (!ReadHttpContentLength(line.c_str(), &length)) continue;
+    // A second Content-Length must say what the first said.
+    if (out.contentLength >= 0) {
+      if (length != out.contentLength) return Fail(out, 0);
+      continue;
+    }
     if (length < 0) return Fail(out, 0);
     if (length > INT32_MAX || (toMemory && length > kHttpMaxMemoryBody)) return Fail(out, 2);
     out.contentLength = static_cast<int>(length);

@@ -74,9 +74,9 @@ TEST(HttpTextTest, LinesAreFoundWithinTheWindowOnly) {
       {"\r\nbody", 1},
       {"HTTP/1.0 20", kHttpLineMissing},
       {"", kHttpLineMissing},
-      {std::string(254, 'a'), kHttpLineMissing},
-      {std::string(254, 'a') + "\n", 254},
-      {std::string(255, 'a'), kHttpLineTooLong},
+      {std::string(kHttpLineWindow - 1, 'a'), kHttpLineMissing},
+      {std::string(kHttpLineWindow - 1, 'a') + "\n", kHttpLineWindow - 1},
+      {std::string(kHttpLineWindow, 'a'), kHttpLineTooLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());

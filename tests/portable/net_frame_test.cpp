@@ -331,3 +331,32 @@ TEST_F(NetFrameTest, AFailedPrefixSendStartsTheMessageAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The admit procedure is asked with each message's length once its prefix is whole: a refusal
+// refuses the step before anything is reserved for the message, and nothing of it is read.
+TEST_F(NetFrameTest, TheAdmitProcedureIsAskedForEachMessageAndMayRefuseIt) {
+  struct Asked {
+    std::vector<std::int32_t> lengths;
+    std::int32_t allowed = 0;
+    static int Admit(void* context, std::int32_t length) {
+      auto* self = static_cast<Asked*>(context);
+      self->lengths.push_back(length);
+      return length <= self->allowed;
+    }
+  } asked;
+  asked.allowed = 5;
+  receive_.admit = Asked::Admit;
+  receive_.admitContext = &asked;
+  FakeSource source;
+  source.arrived = Frame("hello") + Frame("") + Frame("too long") + Frame("after");
+  EXPECT_EQ(Receive(&source), kFrameRefused);
+  EXPECT_EQ(asked.lengths, (std::vector<std::int32_t>{5, 0, 8}));
+  EXPECT_EQ(TakeAll(), "hello");
+  EXPECT_LT(receive_.ring.capacity, 5 + 8 + 1000);  // no room was made for the refused one
+  EXPECT_EQ(source.taken, Frame("hello").size() + Frame("").size() + 4);
+  EXPECT_EQ(ReadLogLines(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -157,7 +158,7 @@ TEST_F(NetWorkTest, APeerThatClosesIsSeenAndWhatItSentStaysReadable) {
   Peer peer(1, [](SOCKET s, int) { SendAll(s, Frame("last words")); });
   SetNetWorkAutoCloseBody(1);
   const int handle = Connect(peer.port());
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 2; }));
   EXPECT_EQ(GetNetWorkSocket(handle)->closedSeen, 1);
   EXPECT_EQ(Receive(handle, 10), "last words");
   // Once the close was reported, the next pump with the close flag frees the connection.
@@ -412,7 +413,7 @@ TEST_F(NetWorkTest, PlainConnectionsCloseThemselvesWhenThePeerGoesIfAskedTo) {
   Peer peer(1, [&](SOCKET, int) { WaitFor([&] { return go.load(); }); });
   const int handle = Connect(peer.port());
   go = true;
-  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetNetWorkAcceptStateBody(handle) == 2; }));
   PumpNetWorkMessages(1);
   EXPECT_EQ(GetNetWorkSocket(handle), nullptr);
 }
@@ -447,6 +448,137 @@ TEST_F(NetWorkTest, AcceptingGoesOnOnceARecordIsFreedAfterTheTableWasFull) {
   int handle = -1;
   EXPECT_TRUE(PumpUntil([&] { return (handle = TakeNewConnectionBody()) != -1; }));
   closesocket(extra);
+}
+
+// Plain sockets of a client beside the library, to the listener's port.
+SOCKET ConnectRaw(int port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<u_short>(port));
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    closesocket(s);
+    return INVALID_SOCKET;
+  }
+  return s;
+}
+
+int RecordsInUse() {
+  int count = 0;
+  for (const NetWorkSocketData& record : g_netWorkSockets) count += record.inUse;
+  return count;
+}
+
+TEST_F(NetWorkTest, ConnectionsGoneBeforeTheyWereTakenAreFreedByThePump) {
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int port = GetListenNetWorkPortBody();
+  const int firstCheck = g_netWork.nextCheck;
+  for (int i = 0; i < 5; ++i) {
+    SOCKET s = ConnectRaw(port);
+    ASSERT_NE(s, INVALID_SOCKET);
+    SendAll(s, Frame("gone"));
+    closesocket(s);
+  }
+  // Each accepted connection takes the next check number.
+  EXPECT_TRUE(
+      PumpUntil([&] { return g_netWork.nextCheck == firstCheck + 5 && RecordsInUse() == 0; }));
+  EXPECT_EQ(TakeNewConnectionBody(), -1);
+}
+
+// More peers than the table has records, gone at once or after the table was full: a program
+// that takes one connection at a time and closes the one it took when it reads 2 (closed) gets
+// to the honest client that came after them; those it never took were freed by the library.
+TEST_F(NetWorkTest, ManyPeersThatGoLeaveTheListenerServingTheNextClient) {
+  for (const bool dropAtOnce : {true, false}) {
+    SCOPED_TRACE(dropAtOnce ? "dropped at once" : "held, then dropped");
+    ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+    const int port = GetListenNetWorkPortBody();
+    std::vector<SOCKET> crowd;
+    for (int i = 0; i < 300; ++i) {
+      crowd.push_back(ConnectRaw(port));
+      ASSERT_NE(crowd.back(), INVALID_SOCKET);
+      if (dropAtOnce) closesocket(crowd.back());
+    }
+    if (!dropAtOnce) {
+      ASSERT_TRUE(PumpUntil([] { return RecordsInUse() == kNetWorkSocketCount; }));
+    }
+    SOCKET honest = ConnectRaw(port);
+    ASSERT_NE(honest, INVALID_SOCKET);
+    ASSERT_TRUE(SendAll(honest, Frame("honest")));
+    if (!dropAtOnce)
+      for (SOCKET s : crowd) closesocket(s);
+    int taken = -1;
+    bool served = false;
+    EXPECT_TRUE(PumpUntil([&] {
+      if (taken == -1) taken = TakeNewConnectionBody();
+      if (taken == -1) return false;
+      const int state = GetNetWorkAcceptStateBody(taken);
+      if (state == 2) {
+        CloseConnectionBody(taken);
+        taken = -1;
+      } else if (state == 1 && GetNetWorkDataLengthBody(taken) == 6) {
+        served = Receive(taken, 6) == "honest";
+        return true;
+      }
+      return false;
+    }));
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(PumpUntil([] { return RecordsInUse() == 1; }));
+    closesocket(honest);
+    CloseConnectionBody(taken);
+    StopListeningBody();
+  }
+}
+
+// Peers that send and are never taken or read hold no more than the bound all together: the
+// connection holding the most is cut off (logged) and the others go on; a client that comes
+// after them is read, and what the peers that closed had sent is freed with their records.
+TEST_F(NetWorkTest, TheBytesOfAllConnectionsTogetherAreBounded) {
+  ASSERT_EQ(PreparationListenNetWorkBody(0, 1), 0);
+  const int port = GetListenNetWorkPortBody();
+  constexpr int kFlooders = 4;
+  const std::string message = Frame(Pattern(12 << 20, 1));
+  std::atomic<int> finished{0};
+  std::vector<std::thread> flooders;
+  for (int i = 0; i < kFlooders; ++i) {
+    flooders.emplace_back([&] {
+      SOCKET s = ConnectRaw(port);
+      if (s != INVALID_SOCKET) {
+        SendAll(s, message);
+        closesocket(s);
+      }
+      ++finished;
+    });
+  }
+  std::int64_t most = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    most = std::max(most, NetWorkBytesHeld());
+    return finished == kFlooders;
+  }));
+  for (std::thread& flooder : flooders) flooder.join();
+  EXPECT_LE(most, kNetWorkMaxTotalQueuedBytes);
+  EXPECT_GT(most, 0);
+  std::vector<std::string> lines = ReadLogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("T:受信データの合計が上限を超えたので 127.0.0.1:", 0), 0u) << lines[0];
+
+  SOCKET honest = ConnectRaw(port);
+  ASSERT_NE(honest, INVALID_SOCKET);
+  ASSERT_TRUE(SendAll(honest, Frame("hi")));
+  int taken = -1;
+  EXPECT_TRUE(PumpUntil([&] {
+    if (taken == -1) taken = TakeNewConnectionBody();
+    if (taken != -1 && GetNetWorkAcceptStateBody(taken) == 2) {
+      CloseConnectionBody(taken);
+      taken = -1;
+    }
+    return taken != -1 && GetNetWorkDataLengthBody(taken) == 2;
+  }));
+  EXPECT_EQ(Receive(taken, 2), "hi");
+  // The flooders have all gone: nothing of theirs is held.
+  EXPECT_TRUE(PumpUntil([] { return RecordsInUse() == 1 && NetWorkBytesHeld() == 0; }));
+  closesocket(honest);
 }
 
 TEST_F(NetWorkTest, EndNetWorkClosesEverythingAndLogsItsTwoLines) {
@@ -632,7 +764,14 @@ TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
       {"length past the memory limit",
        {"HTTP/1.0 200 OK\r\nContent-Length: 1000000000\r\n\r\n", true},
        2},
-      {"status line too long", {"HTTP/1.0 200 " + std::string(300, 'k'), true}, 0},
+      {"status line too long", {"HTTP/1.0 200 " + std::string(kHttpLineWindow, 'k'), true}, 0},
+      {"header line too long",
+       {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(kHttpLineWindow + 1000, 'k') + "\r\n\r\nok",
+        true},
+       0},
+      {"two lengths that differ",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 20000\r\n\r\nhello", true},
+       0},
       {"body cut short", {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly this"}, 3},
       {"status line cut short", {"HTTP/1.0 200"}, 3},
       {"no status at all", {""}, 3},
@@ -655,16 +794,19 @@ TEST_F(HttpTest, ResponsesThatCannotBeRightFailTheRequestAndGiveBackItsMemory) {
   EXPECT_EQ(CountHttpRequests(), 0);
 }
 
-TEST_F(HttpTest, OverLongHeaderLinesAreSkipped) {
-  const std::string longLine = "X-Long: " + std::string(1000, 'k') + "\r\n";
-  HttpServer server(
-      {{"HTTP/1.0 200 OK\r\n" + longLine + "Content-Length: 2\r\n" + longLine + "\r\nok"}});
+// The timeout's rule is the steps' (http_steps_test.cpp); here the request's clock and setting.
+TEST_F(HttpTest, ARequestTheServerNeverAnswersTimesOut) {
+  HttpServer server({{"", true}});
+  ASSERT_EQ(SetHttpTimeoutBody(-1), -1);
+  ASSERT_EQ(SetHttpTimeoutBody(50), 0);
   void* memory = nullptr;
-  int length = 0;
-  EXPECT_EQ(Run(HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &memory), nullptr, &length),
-            0);
-  EXPECT_EQ(length, 2);
-  ExpectBodyAndFree(memory, "ok");
+  int detail = 0;
+  const int request = HttpGetBody(Url(server.port(), "/").c_str(), nullptr, &memory);
+  SetHttpTimeoutBody(kHttpDefaultTimeoutMs);
+  EXPECT_EQ(Run(request, &detail), 2);
+  EXPECT_EQ(detail, kHttpTimedOut);
+  EXPECT_EQ(memory, nullptr);
+  EXPECT_EQ(DeleteHttpRequestBody(request), 0);
 }
 
 TEST_F(HttpTest, AFailedDownloadLeavesTheFileAsItWas) {
