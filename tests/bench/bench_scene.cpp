@@ -1,8 +1,11 @@
 // The viewer's two costs under Wine, each beside a bound measured in the same run:
 //  - loading the 64 frames of scene 6 (read, LZS decode, picture decode, graph creation and pixel
 //    transfer) beside only reading and decoding the same files;
-//  - one pass of the viewer (background and frame, two strings, messages, flip) in CPU time of
-//    the main thread, beside copying the same bytes with memcpy.
+//  - one pass of the viewer (background and frame, two strings, messages, flip) and each of its
+//    steps alone, beside copying the same bytes with memcpy.
+// Passes and steps are timed on the performance counter: the thread's CPU time under Wine moves
+// in 10 ms ticks, far coarser than a step. The vertical-blank wait is off, so the wall time is
+// the time spent drawing.
 // Run it with cmake/wine-run.sh from build/win64/app, beside the generated "data" folder.
 // Prints figures; asserts nothing.
 #include <windows.h>
@@ -64,11 +67,11 @@ double SceneLoadMs(int frames[kSceneFrameCount]) {
 }
 
 // The mouse stays off the scene button, so no pass reloads.
-double PassCpuMs(int frames[kSceneFrameCount], int background, int passes) {
+double PassMs(int frames[kSceneFrameCount], int background, int passes) {
   const int pictures[kScenePictureCount] = {};
-  const double start = ThreadCpuMs();
+  const double start = NowMs();
   for (int i = 0; i < passes; ++i) ViewerPass(frames, background, pictures);
-  return (ThreadCpuMs() - start) / passes;
+  return (NowMs() - start) / passes;
 }
 
 // Where a pass's time goes: each step of it alone, repeated.
@@ -84,9 +87,9 @@ void PrintPassSteps(const int frames[kSceneFrameCount], int background, int pass
       {"flip", [](const int*, int) { FlipScreen(); }},
   };
   for (const auto& step : steps) {
-    const double start = ThreadCpuMs();
+    const double start = NowMs();
     for (int i = 0; i < passes; ++i) step.run(frames, background);
-    std::printf("  %-12s %.3f ms\n", step.name, (ThreadCpuMs() - start) / passes);
+    std::printf("  %-12s %.3f ms\n", step.name, (NowMs() - start) / passes);
   }
 }
 
@@ -95,13 +98,13 @@ double MemcpyBoundMs(int bytesPerPixel, int rounds) {
   const std::size_t screen = 640 * 480 * static_cast<std::size_t>(bytesPerPixel);
   const std::size_t frame = 400 * 300 * static_cast<std::size_t>(bytesPerPixel);
   std::vector<unsigned char> source(screen, 1), target(screen, 2);
-  const double start = ThreadCpuMs();
+  const double start = NowMs();
   for (int i = 0; i < rounds; ++i) {
     std::memcpy(target.data(), source.data(), screen);
     std::memcpy(target.data() + i % 64, source.data(), frame);
     std::memcpy(source.data(), target.data(), screen);
   }
-  return (ThreadCpuMs() - start) / rounds;
+  return (NowMs() - start) / rounds;
 }
 
 }  // namespace
@@ -132,21 +135,21 @@ int main() {
   const int bytes = (QueryScreenBitDepth() + 7) / 8;
   SetWaitVerticalBlankBody(0);
   UnlockLibrary();
-  PassCpuMs(frames, background, 20);
-  const double pass = PassCpuMs(frames, background, 300);
+  PassMs(frames, background, 20);
+  const double pass = PassMs(frames, background, 300);
   LockLibrary();
   SetBrightnessBody(0xFEFEFE);  // every pixel of both graphs through the software blitter
   UnlockLibrary();
-  const double software = PassCpuMs(frames, background, 300);
-  std::printf("steps of a pass with the software blitter, CPU time each:\n");
+  const double software = PassMs(frames, background, 300);
+  std::printf("steps of a pass with the software blitter, each:\n");
   PrintPassSteps(frames, background, 300);
   LockLibrary();
   SetBrightnessBody(0xFFFFFF);
   UnlockLibrary();
-  std::printf("steps of a pass with hardware copies, CPU time each:\n");
+  std::printf("steps of a pass with hardware copies, each:\n");
   PrintPassSteps(frames, background, 300);
   const double bound = MemcpyBoundMs(bytes, 2000);
-  std::printf("pass CPU time: %.2f ms (hardware copies), %.2f ms (software blitter); memcpy of "
+  std::printf("pass: %.2f ms (hardware copies), %.2f ms (software blitter); memcpy of "
               "the same bytes: %.3f ms; ratios %.1f and %.1f\n",
               pass, software, bound, pass / bound, software / bound);
   EndSystem();
