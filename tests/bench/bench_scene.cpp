@@ -21,6 +21,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "graphics/draw_settings.h"
+#include "graphics/graph.h"
 #include "image/graph_image.h"
 #include "lzs.h"
 #include "pelto.h"
@@ -28,6 +29,58 @@
 #include "win_clock.h"
 
 namespace {
+
+// The frames' pictures, decoded once, for timing the graph steps alone.
+std::vector<GraphImage> DecodedFrames() {
+  std::vector<GraphImage> pictures;
+  for (int v = 1; v <= 8; ++v) {
+    for (int h = 1; h <= 8; ++h) {
+      char name[64];
+      std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
+      std::FILE* file = std::fopen(name, "rb");
+      if (!file) continue;
+      std::vector<unsigned char> packed(400 * 300 * 3 + 4096);
+      const std::size_t got = std::fread(packed.data(), 1, packed.size(), file);
+      std::fclose(file);
+      const std::int64_t size = DecodeLzs(packed.data(), got, nullptr);
+      if (size <= 0) continue;
+      std::vector<unsigned char> bmp(static_cast<std::size_t>(size));
+      GraphImage image{};
+      if (DecodeLzs(packed.data(), got, bmp.data()) == size &&
+          LoadGraphImage(nullptr, bmp.data(), static_cast<std::int32_t>(size), 1, 0, &image) == 0)
+        pictures.push_back(image);
+    }
+  }
+  return pictures;
+}
+
+// Where a load's time beyond reading and decoding goes: making the 64 graphs, writing the
+// pictures into them and deleting them, each step for all frames in turn, under the lock.
+void PrintLoadSteps() {
+  std::vector<GraphImage> pictures = DecodedFrames();
+  std::vector<int> handles(pictures.size(), -1);
+  double make = 0, write = 0, remove = 0;
+  const int rounds = 5;
+  LockLibrary();
+  for (int round = 0; round < rounds; ++round) {
+    double start = NowMs();
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      handles[i] = CreateGraph(pictures[i].width, pictures[i].height, 1, 0);
+    make += NowMs() - start;
+    start = NowMs();
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      WriteImageToGraph(&pictures[i], nullptr, 0, 0, handles[i], 0);
+    write += NowMs() - start;
+    start = NowMs();
+    for (int handle : handles) DeleteGraphBody(handle);
+    remove += NowMs() - start;
+  }
+  UnlockLibrary();
+  for (GraphImage& picture : pictures) FreeGraphImage(&picture);
+  std::printf("graph steps of a load, %zu frames: making %.1f ms, writing the pictures %.1f ms, "
+              "deleting %.1f ms\n",
+              pictures.size(), make / rounds, write / rounds, remove / rounds);
+}
 
 // Reads and decodes the frames without making graphs: the bare cost of a load.
 double BareLoadMs() {
@@ -109,10 +162,13 @@ double MemcpyBoundMs(int bytesPerPixel, int rounds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   ChangeWindowMode(1);
   SetWindowTitleText("bench_scene");
   SetLogOutputFlag(0);
+  // "software": the 2D side, with Direct3D off.
+  const bool software = argc > 1 && std::strcmp(argv[1], "software") == 0;
+  if (software) SetUse3DDrawingBody(0);
   if (InitSystem() == -1) return 1;
   SetDrawTarget(SCREEN_BACK);
 
@@ -127,8 +183,9 @@ int main() {
     load += SceneLoadMs(frames);
     bare += BareLoadMs();
   }
-  std::printf("scene load: %.1f ms; reading and decoding alone: %.1f ms; ratio %.2f\n",
-              load / loads, bare / loads, load / bare);
+  std::printf("%s: scene load: %.1f ms; reading and decoding alone: %.1f ms; ratio %.2f\n",
+              software ? "software" : "Direct3D", load / loads, bare / loads, load / bare);
+  PrintLoadSteps();
 
   // Settings the public calls do not offer, made under the library lock.
   LockLibrary();
@@ -140,7 +197,7 @@ int main() {
   LockLibrary();
   SetBrightnessBody(0xFEFEFE);  // every pixel of both graphs through the software blitter
   UnlockLibrary();
-  const double software = PassMs(frames, background, 300);
+  const double withBlitter = PassMs(frames, background, 300);
   std::printf("steps of a pass with the software blitter, each:\n");
   PrintPassSteps(frames, background, 300);
   LockLibrary();
@@ -151,7 +208,7 @@ int main() {
   const double bound = MemcpyBoundMs(bytes, 2000);
   std::printf("pass: %.2f ms (hardware copies), %.2f ms (software blitter); memcpy of "
               "the same bytes: %.3f ms; ratios %.1f and %.1f\n",
-              pass, software, bound, pass / bound, software / bound);
+              pass, withBlitter, bound, pass / bound, withBlitter / bound);
   EndSystem();
   return 0;
 }
