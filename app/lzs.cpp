@@ -52,8 +52,8 @@ std::uint64_t LoadWord(const unsigned char* bytes) {
   return word;
 }
 
-// Copies a match in whole words, writing up to 15 bytes further than n (at least 22 below a
-// distance of 8). Each word read lies wholly in bytes already written. Below a distance of 8, and
+// Copies a match in whole words, writing up to 15 bytes further than n (below a distance of 8,
+// 22 bytes from out however short the match). Each word read lies wholly in bytes already written. Below a distance of 8, and
 // with 8 bytes written, the pattern of the last distance bytes is repeated in a word by one
 // multiplication (the copies do not overlap, so nothing carries) and stored at a step of the
 // largest multiple of the distance within 8: no store reads what another has just written.

@@ -30,25 +30,36 @@
 
 namespace {
 
+// Reads and decodes the frame of column h, row v as the viewer's loader does it: the whole file,
+// then the unpacked picture, each in a block of its own size. False when it cannot.
+bool DecodeFrame(int h, int v, GraphImage* image) {
+  char name[64];
+  std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
+  std::FILE* file = std::fopen(name, "rb");
+  if (!file) return false;
+  std::fseek(file, 0, SEEK_END);
+  const long length = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  auto* packed = static_cast<unsigned char*>(std::malloc(length));
+  const std::size_t got = std::fread(packed, 1, length, file);
+  std::fclose(file);
+  const std::int64_t size = DecodeLzs(packed, got, nullptr);
+  auto* picture = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+  const bool decoded =
+      size > 0 && DecodeLzs(packed, got, picture) == size &&
+      LoadGraphImage(nullptr, picture, static_cast<std::int32_t>(size), 1, 0, image) == 0;
+  std::free(picture);
+  std::free(packed);
+  return decoded;
+}
+
 // The frames' pictures, decoded once, for timing the graph steps alone.
 std::vector<GraphImage> DecodedFrames() {
   std::vector<GraphImage> pictures;
   for (int v = 1; v <= 8; ++v) {
     for (int h = 1; h <= 8; ++h) {
-      char name[64];
-      std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
-      std::FILE* file = std::fopen(name, "rb");
-      if (!file) continue;
-      std::vector<unsigned char> packed(400 * 300 * 3 + 4096);
-      const std::size_t got = std::fread(packed.data(), 1, packed.size(), file);
-      std::fclose(file);
-      const std::int64_t size = DecodeLzs(packed.data(), got, nullptr);
-      if (size <= 0) continue;
-      std::vector<unsigned char> bmp(static_cast<std::size_t>(size));
       GraphImage image{};
-      if (DecodeLzs(packed.data(), got, bmp.data()) == size &&
-          LoadGraphImage(nullptr, bmp.data(), static_cast<std::int32_t>(size), 1, 0, &image) == 0)
-        pictures.push_back(image);
+      if (DecodeFrame(h, v, &image)) pictures.push_back(image);
     }
   }
   return pictures;
@@ -87,27 +98,8 @@ double BareLoadMs() {
   const double start = NowMs();
   for (int v = 1; v <= 8; ++v) {
     for (int h = 1; h <= 8; ++h) {
-      char name[64];
-      std::snprintf(name, sizeof name, "data\\sc6\\sc6_%d.%d.lzs", h, v);
-      // As the viewer's loader does it: the whole file, then the unpacked picture, each in a
-      // block of its own size.
-      std::FILE* file = std::fopen(name, "rb");
-      if (!file) continue;
-      std::fseek(file, 0, SEEK_END);
-      const long length = std::ftell(file);
-      std::fseek(file, 0, SEEK_SET);
-      auto* packed = static_cast<unsigned char*>(std::malloc(length));
-      const std::size_t got = std::fread(packed, 1, length, file);
-      std::fclose(file);
-      const std::int64_t size = DecodeLzs(packed, got, nullptr);
-      auto* picture = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
-      if (size > 0 && DecodeLzs(packed, got, picture) == size) {
-        GraphImage image{};
-        if (LoadGraphImage(nullptr, picture, static_cast<std::int32_t>(size), 1, 0, &image) == 0)
-          FreeGraphImage(&image);
-      }
-      std::free(picture);
-      std::free(packed);
+      GraphImage image{};
+      if (DecodeFrame(h, v, &image)) FreeGraphImage(&image);
     }
   }
   return NowMs() - start;
