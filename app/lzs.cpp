@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::uint32_t ReadU32(const unsigned char* bytes) {
@@ -35,13 +39,12 @@ inline void CopyMatch(unsigned char* out, std::size_t distance, std::size_t n) {
   }
 }
 
-// The fast path writes whole words, past the bytes it makes (the bytes that follow overwrite
-// them). It runs while there is room for a step's worst case: a literal run of 7 before a match,
-// the longest match, and 15 bytes of its last word.
-constexpr std::size_t kWildRoom = 7 + kLzsMaxMatchLength + 15;
-constexpr std::size_t kWordInput = 16;
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
+// The fast path writes whole blocks and words, past the bytes it makes (the bytes that follow
+// overwrite them). It runs while there is room for a step's worst case: on the input a literal
+// block of 16 and the two code bytes after it; on the output a literal run of 15 before a match,
+// the longest match, and 15 bytes of its last block.
+constexpr std::size_t kWildRoom = 15 + kLzsMaxMatchLength + 15;
+constexpr std::size_t kWordInput = 16 + 2;
 
 std::uint64_t LoadWord(const unsigned char* bytes) {
   std::uint64_t word;
@@ -49,14 +52,17 @@ std::uint64_t LoadWord(const unsigned char* bytes) {
   return word;
 }
 
-// Copies a match in whole words, writing up to 15 bytes further than n. Each word read lies
-// wholly in bytes already written. Below a distance of 8 the first 8 bytes are put together from
-// smaller pieces; after them the pattern is taken from a multiple of the distance at least 8 back.
-inline void CopyMatchWide(unsigned char* out, std::size_t distance, std::size_t n) {
-  // For a distance below 8: the first multiple of it that is at least 8, and where after
-  // `from` bytes 4 to 7 of the match already stand (a multiple of the distance before out + 4).
-  static constexpr unsigned char kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-  static constexpr unsigned char kSecondHalf[8] = {0, 0, 0, 1, 0, 4, 4, 4};
+// Copies a match in whole words, writing up to 15 bytes further than n (below a distance of 8,
+// 22 bytes from out however short the match). Each word read lies wholly in bytes already written. Below a distance of 8, and
+// with 8 bytes written, the pattern of the last distance bytes is repeated in a word by one
+// multiplication (the copies do not overlap, so nothing carries) and stored at a step of the
+// largest multiple of the distance within 8: no store reads what another has just written.
+inline void CopyMatchWide(unsigned char* out, std::size_t distance, std::size_t n,
+                          std::size_t written) {
+  static constexpr std::uint64_t kRepeat[8] = {
+      0, 0x0101010101010101u, 0x0001000100010001u, 0x0001000001000001u, 0x0000000100000001u,
+      0x0000010000000001u,    0x0001000000000001u, 0x0100000000000001u};
+  static constexpr unsigned char kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
   unsigned char* const end = out + n;
   const unsigned char* from = out - distance;
   if (distance >= 16) {
@@ -68,13 +74,17 @@ inline void CopyMatchWide(unsigned char* out, std::size_t distance, std::size_t 
     return;
   }
   if (distance < 8) {
-    out[0] = from[0];
-    out[1] = from[1];
-    out[2] = from[2];
-    out[3] = from[3];
-    std::memcpy(out + 4, from + kSecondHalf[distance], 4);
-    out += 8;
-    from = out - kStep[distance];
+    if (written < 8) {  // only at the very start
+      CopyMatch(out, distance, n);
+      return;
+    }
+    const std::uint64_t pattern = (LoadWord(out - 8) >> (8 * (8 - distance))) * kRepeat[distance];
+    const std::size_t step = kStep[distance];
+    std::memcpy(out, &pattern, 8);
+    std::memcpy(out + step, &pattern, 8);
+    std::memcpy(out + 2 * step, &pattern, 8);
+    for (std::size_t at = 3 * step; at < n; at += step) std::memcpy(out + at, &pattern, 8);
+    return;
   }
   // Both words of a step read bytes at least 8 back.
   while (out < end) {
@@ -84,6 +94,30 @@ inline void CopyMatchWide(unsigned char* out, std::size_t distance, std::size_t 
     from += 16;
   }
 }
+
+#if defined(__SSE2__)
+// Copies the 16 bytes at in to out; bit i of the result is set where byte i is the escape.
+inline unsigned CopyLiteralBlock(const unsigned char* in, unsigned char* out, __m128i escapes) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escapes)));
+}
+#else
+// The same from the zero-byte test on each word: only the lowest bit set is sure to be an
+// escape, and only it is used.
+inline unsigned CopyLiteralBlock(const unsigned char* in, unsigned char* out,
+                                 unsigned char escape) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::memcpy(out, in, 16);
+  for (int at = 0; at < 16; at += 8) {
+    const std::uint64_t x = LoadWord(in + at) ^ kOnes * escape;
+    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+    if (found != 0) return 1u << (at + (std::countr_zero(found) >> 3));
+  }
+  return 0;
+}
+#endif
 
 LzsDamage DecodeCode(const unsigned char* in, const unsigned char* inEnd, unsigned char* start,
                      unsigned char* outEnd, std::uint32_t escapeField) {
@@ -97,22 +131,23 @@ LzsDamage DecodeCode(const unsigned char* in, const unsigned char* inEnd, unsign
   }
   const unsigned char escape = static_cast<unsigned char>(escapeField);
 
-  // Fast path: literals eight at a time, the escape found in each word by the zero-byte test
-  // (whose lowest flag is always a true one); the room left makes the size checks unneeded.
+  // Fast path: literals 16 at a time (the escape found by one comparison of the block); the room
+  // left makes the size checks unneeded.
   if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t escapes = kOnes * escape;
+#if defined(__SSE2__)
+    const __m128i escapes = _mm_set1_epi8(static_cast<char>(escape));
+#else
+    const unsigned char escapes = escape;
+#endif
     while (static_cast<std::size_t>(inEnd - in) >= kWordInput &&
            static_cast<std::size_t>(outEnd - out) >= kWildRoom) {
-      const std::uint64_t word = LoadWord(in);
-      const std::uint64_t x = word ^ escapes;
-      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-      std::memcpy(out, &word, sizeof word);
+      const unsigned found = CopyLiteralBlock(in, out, escapes);
       if (found == 0) {
-        in += 8;
-        out += 8;
+        in += 16;
+        out += 16;
         continue;
       }
-      const int run = std::countr_zero(found) >> 3;
+      const int run = std::countr_zero(found);
       in += run;
       out += run;
       const unsigned char d = in[1];
@@ -126,8 +161,9 @@ LzsDamage DecodeCode(const unsigned char* in, const unsigned char* inEnd, unsign
       if (n == 0) continue;
       const std::size_t distance = d > escape ? d - 1u : d;
       // Distance 0 wraps round to the largest value.
-      if (distance - 1 >= static_cast<std::size_t>(out - start)) return LzsDamage::kBadDistance;
-      CopyMatchWide(out, distance, n);
+      const std::size_t written = static_cast<std::size_t>(out - start);
+      if (distance - 1 >= written) return LzsDamage::kBadDistance;
+      CopyMatchWide(out, distance, n, written);
       out += n;
     }
   }

@@ -186,8 +186,7 @@ void ConvertRows(const ConvertJob& request) {
       }
 
       std::uint32_t out = (kGeneric && job.alphaOnly ? 0 : color) | alpha | spare;
-      if (kGeneric && job.keyed)
-        out = color == job.keyColor ? out & ~d.mask[kAlpha] : out | d.mask[kAlpha];
+      if (job.keyed) out = color == job.keyColor ? out & ~d.mask[kAlpha] : out | d.mask[kAlpha];
       StorePixel<DestBytes>(dp, out);
 
       sp += SrcBytes;

@@ -203,7 +203,8 @@ int Transfer(const PixelTransferRequest* r, bool fastPaths) {
   job.keyed = keyed;
   if (keyed) job.keyColor = KeyIn(df, r->colorKey);
 
-  const bool plain = job.palette == nullptr && !keyed && !alphaOnly &&
+  // A colour key is the fast paths' too: pictures go into textures with one.
+  const bool plain = job.palette == nullptr && !alphaOnly &&
                      (job.alphaFrom == kAlphaAllSet || job.alphaFrom == kAlphaFromSource);
   const PixelFastPath* fast = fastPaths && plain ? FindPixelFastPath(sf, df) : nullptr;
   if (fast != nullptr) {

@@ -59,8 +59,8 @@ PixelTransferRequest TransferIntoImage(GraphImage* picture, int destX, int destY
 int PixelTransferGeneric(const PixelTransferRequest* request);
 
 // A conversion loop specialised for one pair of layouts. Each gives exactly the pixels of the
-// generic loop; PixelTransfer takes one when the layouts match it and neither a colour key, a
-// separate alpha picture nor a mode word takes part.
+// generic loop; PixelTransfer takes one when the layouts match it and neither a separate alpha
+// picture nor a mode word takes part (a colour key may).
 struct ConvertJob;
 using ConvertLoop = void (*)(const ConvertJob& job);
 

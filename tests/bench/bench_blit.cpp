@@ -1,7 +1,8 @@
 // The software blitters (RunGraphBlit) on a 640 x 480 rectangle against pixman doing the nearest
 // operation on the same buffers, on 5:6:5 and on 8:8:8 (32-bit). Prints Mpixels/s, the median of
 // several runs: one line per operation and layout, "OPERATION FORMAT PELTO PIXMAN RATIO" (ratio =
-// pelto / pixman), then the scalar loops alone and memcpy of the same bytes as references.
+// pelto / pixman; a row where pixman does another operation says so after a "#"), then the scalar
+// loops alone and memcpy of the same bytes as references.
 #include <pixman.h>
 
 #include <algorithm>
@@ -41,6 +42,8 @@ struct Operation {
   pixman_op_t op;
   MaskKind mask;
   pixman_color_t maskColor;
+  // Set where pixman's operation is not the same as the library's: printed after the row.
+  const char* otherOperation = nullptr;
 };
 
 constexpr pixman_color_t kNoColor = {0, 0, 0, 0};
@@ -54,7 +57,8 @@ const Operation kOperations[] = {
     // pixman has no saturating subtract. DIFFERENCE, |d - s| per channel, is the operator whose
     // per-channel work is a subtraction of the source from the destination; OUT_REVERSE only
     // scales the destination by the source's inverse alpha, which an opaque source makes a clear.
-    {"sub", {BlendSub, 255, 0xFFFFFF}, false, PIXMAN_OP_DIFFERENCE, kNoMask, kNoColor},
+    {"sub", {BlendSub, 255, 0xFFFFFF}, false, PIXMAN_OP_DIFFERENCE, kNoMask, kNoColor,
+     "pixman: DIFFERENCE |d - s|, another operation than the saturating d - s"},
     {"mul", {BlendMul, 255, 0xFFFFFF}, false, PIXMAN_OP_MULTIPLY, kNoMask, kNoColor},
     // d moved towards s by a / 256 per pixel: the opaque source OVER the destination through the
     // alpha plane as an a8 mask.
@@ -214,8 +218,10 @@ int main() {
                                      0, kWidth, kHeight);
           },
           [&] { b.Reset(); });
-      std::printf("%s %s %.1f %.1f %.2f\n", op.name, layouts[i].name, pelto, pixman,
+      std::printf("%s %s %.1f %.1f %.2f", op.name, layouts[i].name, pelto, pixman,
                   pelto / pixman);
+      if (op.otherOperation) std::printf(" # %s", op.otherOperation);
+      std::printf("\n");
       std::fflush(stdout);
     }
   }

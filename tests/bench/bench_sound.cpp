@@ -1,8 +1,9 @@
 // The sound side's costs on the host. A minute of stereo music at 44100 Hz (two chirps) is
 // written as WAV and encoded by oggenc, then:
 // - "decode": the library's Ogg Vorbis path (the decoder over a file stream, 4096 frames a read)
-//   against oggdec of vorbis-tools decoding the same file to /dev/null, best of three each, as
-//   seconds and the ratio oggdec / pelto (above 1: the library is faster);
+//   against the same decode straight through libvorbisfile in this process (ov_fopen, ov_read of 16-bit little-endian samples 4096 frames at a time, as oggdec does
+//   without its process start and output), best of three each, as seconds and the ratio
+//   vorbisfile / pelto (above 1: the library is faster);
 // - "refill": the music's per-frame update at the keeper thread's cadence (750 frames of sound a
 //   frame, 17 ms) over a stand-in device buffer, as CPU milliseconds per second of music, for
 //   the WAV and the Ogg file. The device's own lock and mixing are not in it.
@@ -15,6 +16,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <vorbis/vorbisfile.h>
 
 #include "bench_clock.h"
 #include "core/log.h"
@@ -87,11 +90,22 @@ double Best(double (*run)(const std::string&), const std::string& path) {
   return best;
 }
 
-double DecodeWithOggdec(const std::string& path) {
-  const std::string command = "oggdec -Q -o /dev/null '" + path + "'";
+// The same file through libvorbisfile alone, timed from the open as the library's decoder is.
+double DecodeWithVorbisfile(const std::string& path) {
+  OggVorbis_File vorbis;
   const double start = Now();
-  if (std::system(command.c_str()) != 0) return -1;
-  return Now() - start;
+  if (ov_fopen(path.c_str(), &vorbis) != 0) return -1;
+  std::vector<char> buffer(4096 * 4);
+  std::uint64_t bytes = 0;
+  int section = 0;
+  for (long got; (got = ov_read(&vorbis, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1,
+                                &section)) != 0;) {
+    if (got < 0) continue;  // a hole in the stream: vorbisfile goes on after it
+    bytes += static_cast<std::uint64_t>(got);
+  }
+  const double seconds = Now() - start;
+  ov_clear(&vorbis);
+  return bytes >= std::uint64_t{kRate} * (kSeconds - 1) * 4 ? seconds : -1;
 }
 
 // A device buffer that plays 750 frames between two looks.
@@ -174,14 +188,15 @@ int main() {
     return 1;
   }
   const double library = Best(DecodeWithLibrary, ogg);
-  const double oggdec = Best(DecodeWithOggdec, ogg);
-  if (library < 0 || oggdec < 0) {
-    std::printf("decoding failed (pelto %.3f, oggdec %.3f)\n", library, oggdec);
+  const double vorbisfile = Best(DecodeWithVorbisfile, ogg);
+  if (library < 0 || vorbisfile < 0) {
+    std::printf("decoding failed (pelto %.3f, vorbisfile %.3f)\n", library, vorbisfile);
     return 1;
   }
   std::printf(
-      "decode %d s of Ogg Vorbis: pelto %.3f s (%.0fx real time), oggdec %.3f s, ratio %.2f\n",
-      kSeconds, library, kSeconds / library, oggdec, oggdec / library);
+      "decode %d s of Ogg Vorbis: pelto %.3f s (%.0fx real time), libvorbisfile in-process %.3f "
+      "s, ratio %.2f\n",
+      kSeconds, library, kSeconds / library, vorbisfile, vorbisfile / library);
   std::printf("refill WAV: %.3f ms of CPU per second of music\n", RefillCost(wave));
   std::printf("refill Ogg Vorbis: %.3f ms of CPU per second of music\n", RefillCost(ogg));
   std::filesystem::remove_all(folder);

@@ -1,4 +1,5 @@
-// Decodes arbitrary bytes as an LZS image, and packs small inputs to see them come back whole.
+// Decodes arbitrary bytes as an LZS image against a byte-at-a-time decoding of the same bytes,
+// and packs small inputs to see them come back whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "lzs.h"
 // The encoder's source is not part of this build's library list; it comes in with this file.
 #include "lzs_encode.h"
+#include "lzs_reference.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ void DecodeArbitrary(const unsigned char* data, std::size_t size) {
   const std::int64_t result = DecodeLzs(data, size, out.get(), &damage);
   Check(result == -1 || result == n);
   Check((result == -1) == (damage != LzsDamage::kNone));
+  // The same outcome and the same bytes as the plain decoding: the fast loop and the careful one
+  // agree wherever they hand over.
+  const LzsReference reference = DecodeLzsByByte(data, size);
+  Check(result == reference.result && damage == reference.damage);
+  Check(result == -1 || n == 0 ||
+        std::memcmp(out.get(), reference.output.data(), static_cast<std::size_t>(n)) == 0);
 }
 
 void RoundTrip(const unsigned char* data, std::size_t size) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lzs_encode.h"
+#include "lzs_reference.h"
 #include "lzs_tool.h"
 
 namespace {
@@ -284,6 +285,137 @@ TEST(LzsDecode, ImageShorterThanHeaderIsRefused) {
   }
 }
 
+// Against the byte-at-a-time decoding -------------------------------------------------------------
+//
+// The decoder runs a fast loop while both buffers have room for its widest step and a careful one
+// near their ends; these cases put literal runs and matches of every short length and distance
+// on both sides of the handover and right at the ends of the buffers.
+
+// DecodeLzs gives what the plain decoding gives: result, damage and, on success, the bytes.
+void ExpectAsByteByByte(const Bytes& image) {
+  const LzsReference expected = DecodeLzsByByte(image.data(), image.size());
+  const Decoded decoded = Decode(image);
+  EXPECT_EQ(decoded.result, expected.result);
+  EXPECT_EQ(decoded.damage, expected.damage) << LzsDamageText(decoded.damage);
+  if (expected.result >= 0) {
+    EXPECT_TRUE(decoded.output == expected.output);
+  }
+  EXPECT_TRUE(decoded.guardIntact);
+}
+
+// With escape 0: 24 literals, a literal run of `run` bytes (none of them 0), a match of n bytes
+// from `distance` back (stored one higher), then `tail` more literals. Distances beyond the bytes
+// written are damage, which both must find alike.
+Bytes RunThenMatch(std::size_t run, std::size_t distance, std::size_t n, std::size_t tail,
+                   std::int64_t decodedSize = -1) {
+  const Bytes code = Concat({Ascending(24, 1), Ascending(run, 100),
+                             {0, static_cast<unsigned char>(distance + 1),
+                              static_cast<unsigned char>(n)},
+                             Ascending(tail % 200, 30), Repeat('k', tail - tail % 200)});
+  const std::size_t size = decodedSize >= 0 ? static_cast<std::size_t>(decodedSize)
+                                            : DecodeLzsByByte(Image(0xFFFFFFFF, 0, code).data(),
+                                                              12 + code.size())
+                                                  .output.size();
+  return Image(static_cast<std::uint32_t>(size), 0, code);
+}
+
+TEST(LzsDecodeAsByteByByte, LiteralRunsAndShortMatchesFarFromAndAtTheEnds) {
+  std::vector<std::size_t> runs;
+  for (std::size_t run = 0; run <= 40; ++run) runs.push_back(run);
+  for (std::size_t run : {47, 48, 49, 63, 64, 65}) runs.push_back(run);
+  std::vector<std::size_t> distances;
+  for (std::size_t distance = 0; distance <= 17; ++distance) distances.push_back(distance);
+  for (std::size_t distance : {24, 31, 32, 33, 64, 100}) distances.push_back(distance);
+  const std::size_t lengths[] = {0,  1,  2,  3,  5,  7,  8,  9,  15, 16, 17,
+                                 18, 19, 20, 23, 24, 25, 26, 31, 32, 33, 255};
+  for (std::size_t run : runs) {
+    for (std::size_t distance : distances) {
+      for (std::size_t n : lengths) {
+        SCOPED_TRACE(testing::Message() << "run " << run << " distance " << distance << " length "
+                                        << n);
+        for (std::size_t tail : {0, 400}) ExpectAsByteByByte(RunThenMatch(run, distance, n, tail));
+      }
+    }
+  }
+}
+
+// The handover between the loops moves over each element as the literals after it grow.
+TEST(LzsDecodeAsByteByByte, EveryPlaceOfTheHandover) {
+  for (std::size_t run : {0, 5, 16, 31, 32, 33}) {
+    for (std::size_t distance : {1, 3, 7, 8, 16, 30}) {
+      for (std::size_t n : {3, 24, 255}) {
+        for (std::size_t tail = 0; tail <= 330; ++tail) {
+          SCOPED_TRACE(testing::Message() << "run " << run << " distance " << distance
+                                          << " length " << n << " tail " << tail);
+          ExpectAsByteByByte(RunThenMatch(run, distance, n, tail));
+        }
+      }
+    }
+  }
+}
+
+// Decoded size fields a little short of the code's output or beyond it, with the element far from
+// the ends or near them: overruns and short ends found alike.
+TEST(LzsDecodeAsByteByByte, WrongDecodedSizes) {
+  for (std::size_t tail : {0, 10, 300, 400}) {
+    for (std::size_t n : {3, 40, 255}) {
+      const Bytes exact = RunThenMatch(9, 3, n, tail);
+      const std::int64_t size = DecodeLzs(exact.data(), exact.size(), nullptr);
+      for (std::int64_t delta : {-300, -256, -40, -2, -1, 1, 2, 300}) {
+        if (size + delta < 0) continue;
+        SCOPED_TRACE(testing::Message() << "tail " << tail << " length " << n << " size "
+                                        << size + delta);
+        ExpectAsByteByByte(RunThenMatch(9, 3, n, tail, size + delta));
+      }
+    }
+  }
+}
+
+// Streams of random elements: literal runs (lone escapes and doubled ones among them), matches of
+// any stored distance and length, some cut short, with exact or wrong decoded size fields.
+TEST(LzsDecodeAsByteByByte, RandomStreams) {
+  std::uint32_t state = 99;
+  const auto next = [&state](std::uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % range;
+  };
+  for (int stream = 0; stream < 3000; ++stream) {
+    const unsigned char escape = static_cast<unsigned char>(next(4) == 0 ? next(256) : 0x40);
+    Bytes code;
+    const std::uint32_t elements = next(40);
+    for (std::uint32_t e = 0; e < elements; ++e) {
+      switch (next(8)) {
+        case 0:
+          code.insert(code.end(), {escape, escape});
+          break;
+        case 1:
+        case 2:
+        case 3: {
+          const std::uint32_t run = next(next(2) ? 20 : 80);
+          for (std::uint32_t i = 0; i < run; ++i) {
+            unsigned char byte = static_cast<unsigned char>(next(256));
+            if (byte == escape) byte ^= 1;
+            code.push_back(byte);
+          }
+          break;
+        }
+        default: {
+          unsigned char stored = static_cast<unsigned char>(next(4) ? 1 + next(40) : next(256));
+          if (stored == escape) stored ^= 1;
+          code.insert(code.end(), {escape, stored, static_cast<unsigned char>(next(256))});
+          break;
+        }
+      }
+    }
+    if (next(8) == 0 && !code.empty()) code.pop_back();  // often inside an escape sequence
+    std::size_t size =
+        DecodeLzsByByte(Image(0xFFFFFFFF, escape, code).data(), 12 + code.size()).output.size();
+    if (next(4) == 0) size = next(static_cast<std::uint32_t>(size) + 40);
+    SCOPED_TRACE(testing::Message() << "stream " << stream);
+    ExpectAsByteByByte(Image(static_cast<std::uint32_t>(size), escape, code));
+  }
+}
+
 // Packing --------------------------------------------------------------------------------------
 
 // A small deterministic generator, so every run packs the same data.
@@ -425,6 +557,20 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"Random", RandomBytes(5000, 5), 12 + 5000 + 5000 / 256},
                       PackCase{"Picture", kPicture, kPicture.size() / 3}),
     [](const ::testing::TestParamInfo<PackCase>& info) { return info.param.name; });
+
+// A packed picture cut anywhere in its code: refused as the plain decoding refuses it.
+TEST(LzsPack, CutPackedPictureIsRefusedAsByteByByte) {
+  Bytes whole;
+  ASSERT_TRUE(PackLzs(kPicture.data(), kPicture.size(), &whole));
+  for (std::size_t cut = 12; cut < whole.size(); cut += cut + 400 < whole.size() ? 37 : 1) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    Bytes image(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    const Bytes fileSize = Le32(static_cast<std::uint32_t>(cut));
+    std::copy(fileSize.begin(), fileSize.end(), image.begin() + 4);
+    image.shrink_to_fit();
+    ExpectAsByteByByte(image);
+  }
+}
 
 // Distances from the escape value up are stored one higher: patterns repeating at distances
 // around the escape value must come back.

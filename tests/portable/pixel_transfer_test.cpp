@@ -4,6 +4,7 @@
 
 #include "color_formats.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -454,19 +455,26 @@ TEST(PixelTransferFastPaths, GiveTheGenericLoopsPixels) {
     const ColorFormat sf = Masks(s.bytes * 8, s.mask[0], s.mask[1], s.mask[2], s.mask[3]);
     const ColorFormat df = Masks(d.bytes * 8, d.mask[0], d.mask[1], d.mask[2], d.mask[3]);
     ASSERT_EQ(FindPixelFastPath(&sf, &df), &path);
+    // With a colour key, black: a stretch of the source is black, so both sides of the key
+    // are met (it only counts where the source has no alpha of its own).
     for (int mirror = 0; mirror < 2; ++mirror) {
-      Picture src(sf, 37, 9);
-      src.Randomise(rng);
-      Picture fast(df, 40, 8);
-      fast.Randomise(rng);
-      Picture generic = fast;
-      for (Picture* dest : {&fast, &generic}) {
-        PixelTransferRequest r = Request(*dest, src, 3, 1);
-        r.srcRect = {0, 2, 37, 9};
-        r.mirror = mirror;
-        ASSERT_EQ((dest == &fast ? PixelTransfer : PixelTransferGeneric)(&r), 0);
+      for (int keyed = 0; keyed < 2; ++keyed) {
+        Picture src(sf, 37, 9);
+        src.Randomise(rng);
+        std::fill(src.At(5, 4), src.At(17, 4), std::uint8_t{0});
+        Picture fast(df, 40, 8);
+        fast.Randomise(rng);
+        Picture generic = fast;
+        for (Picture* dest : {&fast, &generic}) {
+          PixelTransferRequest r = Request(*dest, src, 3, 1);
+          r.srcRect = {0, 2, 37, 9};
+          r.mirror = mirror;
+          r.colorKeyOn = keyed;
+          r.colorKey = 0;
+          ASSERT_EQ((dest == &fast ? PixelTransfer : PixelTransferGeneric)(&r), 0);
+        }
+        EXPECT_EQ(fast.bytes, generic.bytes) << "mirror " << mirror << " keyed " << keyed;
       }
-      EXPECT_EQ(fast.bytes, generic.bytes) << "mirror " << mirror;
     }
   }
 }
