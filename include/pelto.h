@@ -896,8 +896,8 @@ PELTO_API int SetHttpTimeout(int milliseconds);
 // A request's result: -1 running, 0 done, 2 failed, with its detail (on failure 1 = HTTP 404,
 // 0 = other, 2 = out of memory, 3 = cut short, 4 = timed out), Content-Length and bytes
 // received. -2 for a number that names no request. A response with a status or header line of
-// 8 KiB (8192 bytes) or more, a head over 64 KiB, or two Content-Length headers that differ fails with
-// detail 0.
+// 8 KiB (8192 bytes) or more, a head over 64 KiB, or two Content-Length headers that differ
+// fails with detail 0.
 // e.g. while (GetHttpRequestResult(request, NULL, NULL, NULL) == -1) ProcessMessage();
 PELTO_API int GetHttpRequestResult(int request, int* detail, int* contentLength, int* received);
 // Copies up to size bytes of a finished request's body into buffer: the body's whole length,
