@@ -1,6 +1,7 @@
 // The rebuild of the display after its surfaces were lost: what lives on the DirectDraw object
 // is let go of, the object and the screen are made again at the current mode, and everything is
 // brought back on them in order, ending with the graphs' reload and the movies.
+#include "core/fatal.h"
 #include "system/graphics_restore.h"
 
 #include "draw2d/display.h"
@@ -28,7 +29,8 @@ int RestoreGraphics() {
   // new clipper.
   ReleaseDirectDrawObject(ReleaseAllSurface2DMemory);
   RecreateDirectDrawObject(RecreateAllSurface2DMemory);
-  CreateScreenSurfaces();
+  // The mode that worked until the loss cannot be made again: nothing is left to draw into.
+  if (CreateScreenSurfaces() == -1) FatalStop("画面の復元に失敗しました");
   ResetPalette();
   SetTargetSurface2D(g_drawState.drawTarget);
 
