@@ -12,7 +12,10 @@
 //   (MakeColor: 0xFFFFFFFF).
 // - A handle is refused (-1, nothing changed) when it names nothing: never made, deleted, or of
 //   another kind (a font where a graph is asked for). Where a call writes readings through
-//   pointers, a null pointer skips that reading.
+//   pointers, a null pointer skips that reading. A pointer a call reads from (a text, a file
+//   name, bytes, a buffer to fill) is refused when null, unless its line says what null means.
+//   Sizes, counts and lengths outside the range their line gives are refused; a refused call
+//   changes nothing and writes nothing through the caller's pointers.
 // - Text that crosses a call (strings drawn, the title, file names, font faces, typed
 //   characters) is in the encoding SetTextEncoding chose: Shift-JIS (code page 932, the default)
 //   or UTF-8. The log "AppLog.txt" stays Shift-JIS either way.
@@ -262,9 +265,11 @@ PELTO_API int SetFullScreenKind(int kind);
 // a null text is an empty title.
 // e.g. SetWindowTitleText("My game");
 PELTO_API int SetWindowTitleText(const char* text);
-// The screen's width, height and colour depth (8, 16 or 32); 640 x 480 x 16 by default. While
-// running, the display is rebuilt and every graph and font is deleted. 0; -1 when the mode could
-// not be set and the old one was kept, -2 when it fell back to 640 x 480 x 16.
+// The screen's width and height (1 to 4096 each) and colour depth (8, 16 or 32); 640 x 480 x 16
+// by default. -1, nothing changed, for other values, and while running in window mode for a
+// screen larger than the desktop. While running, the display is rebuilt and every graph and font
+// is deleted. 0; -1 when the mode (or its screen surfaces) could not be made and the old one was
+// kept, -2 when it fell back to 640 x 480 x 16.
 // e.g. SetScreenMode(800, 600, 32);
 PELTO_API int SetScreenMode(int width, int height, int bitDepth);
 // FlipScreen waits for the vertical blank (1, the default) or not (0). The wait presents at
@@ -328,7 +333,8 @@ PELTO_API int GetClockMs(void);
 // The number of frames presented since start-up.
 // e.g. int frames = GetPresentCount();
 PELTO_API int GetPresentCount(void);
-// Waits for count vertical blanks to begin (0 waits for the next). 0, or -1.
+// Waits for count vertical blanks to begin (0 waits for the next), count 0 to 240. 0, or -1 (for
+// another count as well).
 // e.g. WaitVerticalBlank(1);
 PELTO_API int WaitVerticalBlank(int count);
 
@@ -390,8 +396,8 @@ PELTO_API int SetSampleMode(int mode);
 // e.g. int mode = GetSampleMode();
 PELTO_API int GetSampleMode(void);
 // Graphs drawn from now on show only where the blend graph's pixel passes the border parameter
-// (0 to 255) within the border range; graph -1 switches it off. -1 for a handle that names no
-// graph.
+// (0 to 255) within the border range; graph -1 switches it off, and so does deleting the blend
+// graph. -1 for a handle that names no graph.
 // e.g. SetBlendGraphSource(wipe, 128, 64);
 PELTO_API int SetBlendGraphSource(int graph, int borderParam, int borderRange);
 // The blend graph (-1 while off), its border parameter and its border range.
@@ -471,11 +477,11 @@ PELTO_API int PutTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsign
 // e.g. PutThickLine(0, 0, 639, 479, MakeColor(255, 255, 255), 5);
 PELTO_API int PutThickLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness);
 // A string in the default font; secondColor is its edge colour where the font has an edge. Text is
-// drawn character by character (see PutStringWithFont).
+// drawn character by character (see PutStringWithFont). -1 for a null text.
 // e.g. PutString(8, 8, "Score", MakeColor(255, 255, 255), 0);
 PELTO_API int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
 // Formats into a 1024-byte buffer first; the text must stay below 1024 bytes (a character cut
-// there draws as one U+FFFD).
+// there draws as one U+FFFD). -1 for a null format.
 // e.g. PutFormatString(8, 8, white, "%d fps", fps);
 PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
     PELTO_PRINTF_FORMAT(4, 5);
@@ -493,8 +499,8 @@ PELTO_API int LoadGraphFromFile(const char* fileName);
 // e.g. int g = CreateGraphFromBuffer(bytes, size, NULL, 0, 1, 0);
 PELTO_API int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes,
                                     int secondSize, int allowTexture, int reversed);
-// A black graph of the given size that can be a draw target, with an alpha plane when alpha is 1.
-// The handle, or -1.
+// A black graph of the given size (1 to 8192 each side) that can be a draw target, with an alpha
+// plane when alpha is 1. The handle, or -1.
 // e.g. int canvas = CreateBlankGraph(256, 256, 0);
 PELTO_API int CreateBlankGraph(int width, int height, int alpha);
 // A graph showing the rectangle (x, y, width, height) of another graph's pixels, which it shares;
@@ -502,8 +508,10 @@ PELTO_API int CreateBlankGraph(int width, int height, int alpha);
 // e.g. int frame = DeriveGraph(32, 0, 32, 32, sheet);
 PELTO_API int DeriveGraph(int x, int y, int width, int height, int source);
 // Cuts a graph into countX x countY derived graphs of width x height, row by row from its
-// top-left corner, into handles (countX x countY of them). 0; -1 with none made when a cell
-// would pass the source's edge.
+// top-left corner, into handles (countX x countY of them). 0; -1, with none made and handles
+// untouched, when the source is not a graph (the screens are not), a count or size is not above
+// 0, a cell would pass the source's edge, the cells are more than the graphs that can still be
+// made, or handles is null.
 // e.g. CutGraph(sheet, 4, 2, 32, 32, frames);
 PELTO_API int CutGraph(int source, int countX, int countY, int width, int height, int* handles);
 // A graph's width and height; SCREEN_BACK and SCREEN_FRONT give the screen's.
@@ -533,9 +541,11 @@ PELTO_API int DeleteGraph(int graph);
 
 // ---- Text ----
 
-// A font: face, size in pixels, thickness 0 to 9, type (FONT_* ORed, 0 plain), character set (0
-// any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size; -1 for a number takes
-// its default. The face is a family the system has or LoadFontFile added, by any of its names,
+// A font: face, size in pixels (1 to 128), thickness 0 to 9, type (FONT_* ORed, 0 plain),
+// character set (0 any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size (0 to
+// 4, in pixels); -1 for a number takes its default (16 pixels, thickness 6, plain, edge 1), and
+// another value outside its range is refused. So are faces whose widest glyph needs more than
+// 264 pixels with its edge: together the ranges keep the first drawing of any string quick. The face is a family the system has or LoadFontFile added, by any of its names,
 // in the text encoding in force; null (or "") lets the system choose one for the character set.
 // The font's handle, or -1: a named face that is not there is refused, with a line in the log
 // naming it.
@@ -562,7 +572,8 @@ PELTO_API int DeleteFontHandle(int font);
 // FONT_EDGE font's outline. Text is drawn by Unicode character, any the font has; a character it
 // lacks draws as the font's missing-glyph form, and so do Shift-JIS bytes that stand for no
 // character (a lead byte without its trail byte is one such character, the next byte read on its
-// own). Bad UTF-8 draws one U+FFFD for each bad sequence.
+// own). Bad UTF-8 draws one U+FFFD for each bad sequence. -1 for a null text or a handle that names
+// no font.
 // e.g. PutStringWithFont(8, 40, "Hello", white, font, black, 0);
 PELTO_API int PutStringWithFont(int x, int y, const char* text, unsigned int color, int font,
                                 unsigned int edgeColor, int vertical);
@@ -606,8 +617,9 @@ PELTO_API int GetMouseButtonPressCount(int button);
 // How many times one button went up in the frame; -1 as above.
 // e.g. int ups = GetMouseButtonReleaseCount(MOUSE_RIGHT);
 PELTO_API int GetMouseButtonReleaseCount(int button);
-// 1 while the key is down, else 0. The keyboard is read whichever window has the focus; typed
-// characters (GetTypedChar) come to the focused window alone.
+// 1 while the key is down, else 0 (a code outside 0 to 255 is never down). The keyboard is read
+// whichever window has the focus; typed characters (GetTypedChar) come to the focused window
+// alone.
 // e.g. if (CheckKeyDown(PELTO_KEY_ESCAPE)) break;
 PELTO_API int CheckKeyDown(int key);
 // Every key at once: states[code] is 1 while that key is down, else 0.
@@ -777,11 +789,13 @@ PELTO_API int ConnectNetWork(const unsigned char address[4], int port);
 // Closes a connection; what NetWorkSend queued still goes out.
 // e.g. CloseConnection(link);
 PELTO_API int CloseConnection(int connection);
-// Sends bytes (one message on a framed connection). 0, or -1.
+// Sends bytes (one message on a framed connection). 0, or -1 (also for a negative length, or null
+// data with a length above 0).
 // e.g. NetWorkSend(link, "hello", 5);
 PELTO_API int NetWorkSend(int connection, const void* data, int length);
 // Takes size received bytes: on a framed connection 0, or -1 when fewer are waiting; on a plain
-// one the number taken (up to size), or -1. NetWorkRecvToPeek reads them without taking them.
+// one the number taken (up to size), or -1 (also for a negative size, or a null buffer with a
+// size above 0). NetWorkRecvToPeek reads them without taking them.
 // e.g. int n = NetWorkRecv(link, buffer, sizeof buffer);
 PELTO_API int NetWorkRecv(int connection, void* buffer, int size);
 // As NetWorkRecv, but the bytes stay to be taken.
