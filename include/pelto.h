@@ -488,10 +488,11 @@ PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* form
 
 // ---- Graphs ----
 
-// A graph of a picture file (BMP, JPEG, PNG, TGA, DDS; "name_a.ext" beside it gives its alpha),
-// or of a movie, which plays into the graph once StartGraphMovie starts it. The graph's handle,
-// or -1. The picture's alpha goes with the graph (PutGraph says where it shows). File names,
-// here and in every call, are in the text encoding in force.
+// A graph of a picture file (BMP, JPEG, PNG, TGA, DDS: uncompressed or DXT1, DXT3, DXT5;
+// "name_a.ext" beside it gives its alpha), or of a movie, which plays into the graph once
+// StartGraphMovie starts it. The graph's handle, or -1. The picture's alpha goes with the graph
+// (PutGraph says where it shows). File names, here and in every call, are in the text encoding
+// in force.
 // e.g. int player = LoadGraphFromFile("player.png");
 PELTO_API int LoadGraphFromFile(const char* fileName);
 // A graph of a picture in memory, with an optional alpha picture; allowTexture 1 lets the 3D

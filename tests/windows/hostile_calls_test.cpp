@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -316,6 +317,16 @@ TEST_F(HostileCallTest, LoadingAndInputCallsRefuseNullsAndBadSizes) {
       {"PutThickLine INT_MAX", [] { return PutThickLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, INT_MAX); },
        0},
       {"PutBox INT extremes", [] { return PutBox(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 0); }, 0},
+      {"SetWindowScale NaN", [] { return SetWindowScale(std::nan("")); }, -1},
+      {"SetWindowScale infinite", [] { return SetWindowScale(HUGE_VAL); }, -1},
+      {"PutExtendGraphF NaN", [] { return PutExtendGraphF(std::nanf(""), 0, HUGE_VALF, 9, CreateBlankGraph(4, 4, 0), 0); },
+       0},
+      {"PutModiGraphF infinite", [] {
+         return PutModiGraphF(-HUGE_VALF, 0, HUGE_VALF, 0, 0, std::nanf(""), 9, 9, CreateBlankGraph(4, 4, 0), 0);
+       }, 0},
+      {"PutTurnGraph NaN", [] { return PutTurnGraph(0, 0, 0, 0, std::nan(""), HUGE_VAL, CreateBlankGraph(4, 4, 0), 0); },
+       0},
+      {"PutTurnGraph huge scale", [] { return PutTurnGraph(0, 0, 0, 0, 1e300, 0, CreateBlankGraph(4, 4, 0), 0); }, 0},
       {"SetDrawRegion inverted", [] { return SetDrawRegion(INT_MAX, INT_MAX, INT_MIN, INT_MIN); }, 0},
       {"SetDrawRegion back", [] { return SetDrawRegion(0, 0, 640, 480); }, 0},
   });
