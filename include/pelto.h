@@ -287,8 +287,8 @@ PELTO_API int SetTargetFrameRate(int framesPerSecond);
 // before InitSystem; -1 while running.
 // e.g. SetUse3DDrawing(0);
 PELTO_API int SetUse3DDrawing(int flag);
-// The window's client area is the screen size times the scale (above 0; 1.0 by default); the
-// mouse position is read back in screen pixels. -1 for a scale not above 0.
+// The window's client area is the screen size times the scale (above 0, at most 16; 1.0 by
+// default); the mouse position is read back in screen pixels. -1 for another scale.
 // e.g. SetWindowScale(2.0);
 PELTO_API int SetWindowScale(double scale);
 // Keeps the screen in video memory (1) or system memory (0). While 3D drawing is on, start-up
@@ -416,7 +416,8 @@ PELTO_API int FlipScreen(void);
 // colour and blends by the picture's own alpha (a PNG's or TGA's alpha channel, or its "_a"
 // file); with 0 the Direct3D side draws the picture opaque, while the 2D side (SetUse3DDrawing(0),
 // 8-bit screens) blends by its alpha either way. The other graph drawing calls take transparent
-// the same way. -1 for a handle that names no graph.
+// the same way. -1 for a handle that names no graph; the scaled, cornered and turned drawings
+// also refuse points that are not finite or lie beyond 2^30 pixels of the origin.
 // e.g. PutGraph(100, 80, player, 1);
 PELTO_API int PutGraph(int x, int y, int graph, int transparent);
 // Draws a graph scaled into the rectangle (x1, y1)-(x2, y2).

@@ -20,6 +20,7 @@
 #include "draw2d/graph_record.h"
 #include "graphics/font.h"
 #include "graphics/font_cache.h"
+#include "library_pair.h"
 #include "log_fixture.h"
 #include "loopback_peers.h"
 #include "pelto.h"
@@ -134,15 +135,8 @@ TEST_F(HostileCallTest, TheLargestAllowedFontsCellIsBounded) {
 
 TEST_F(HostileCallTest, ConnectionsRefuseNullBuffersAndBadLengths) {
   Start();
-  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
-  const int client = ConnectNetWork(kLoopback, GetListenNetWorkPort());
-  ASSERT_NE(client, -1);
-  int server = -1;
-  ASSERT_TRUE(WaitFor([&] {
-    ProcessMessage();
-    if (server == -1) server = TakeNewConnection();
-    return server != -1 && GetNetWorkAcceptState(client) == 1;
-  }));
+  int client = -1, server = -1;
+  ASSERT_TRUE(ConnectLibraryPair(&client, &server));
   ASSERT_EQ(NetWorkSend(client, "hello", 5), 0);
   ASSERT_TRUE(WaitFor([&] {
     ProcessMessage();
@@ -266,6 +260,17 @@ TEST_F(HostileCallTest, GraphCallsRefuseBadSizesAndWriteNothing) {
   EXPECT_EQ(GetDrawTarget(), SCREEN_BACK);
 }
 
+// A full graph table refuses the next graph with a line in the log; the program goes on.
+TEST_F(HostileCallTest, AFullGraphTableRefusesANewGraph) {
+  Start();
+  const int count = g_graphTable.header.count;
+  g_graphTable.header.count = HandleSlotCount(HANDLE_GRAPH);
+  EXPECT_EQ(CreateBlankGraph(4, 4, 0), -1);
+  g_graphTable.header.count = count;
+  EXPECT_NE(CreateBlankGraph(4, 4, 0), -1);
+  EXPECT_EQ(FlipScreen(), 0);
+}
+
 TEST_F(HostileCallTest, ABlendGraphDeletedInUseIsSwitchedOff) {
   Start();
   const int wipe = CreateBlankGraph(16, 16, 0);
@@ -320,13 +325,15 @@ TEST_F(HostileCallTest, LoadingAndInputCallsRefuseNullsAndBadSizes) {
       {"SetWindowScale NaN", [] { return SetWindowScale(std::nan("")); }, -1},
       {"SetWindowScale infinite", [] { return SetWindowScale(HUGE_VAL); }, -1},
       {"PutExtendGraphF NaN", [] { return PutExtendGraphF(std::nanf(""), 0, HUGE_VALF, 9, CreateBlankGraph(4, 4, 0), 0); },
-       0},
+       -1},
       {"PutModiGraphF infinite", [] {
          return PutModiGraphF(-HUGE_VALF, 0, HUGE_VALF, 0, 0, std::nanf(""), 9, 9, CreateBlankGraph(4, 4, 0), 0);
-       }, 0},
+       }, -1},
       {"PutTurnGraph NaN", [] { return PutTurnGraph(0, 0, 0, 0, std::nan(""), HUGE_VAL, CreateBlankGraph(4, 4, 0), 0); },
-       0},
-      {"PutTurnGraph huge scale", [] { return PutTurnGraph(0, 0, 0, 0, 1e300, 0, CreateBlankGraph(4, 4, 0), 0); }, 0},
+       -1},
+      {"PutTurnGraph huge scale", [] { return PutTurnGraph(0, 0, 0, 0, 1e300, 0, CreateBlankGraph(4, 4, 0), 0); }, -1},
+      {"PutExtendGraph INT extremes", [] { return PutExtendGraph(INT_MIN, 0, INT_MAX, 9, CreateBlankGraph(4, 4, 0), 0); }, -1},
+      {"SetWindowScale past the largest", [] { return SetWindowScale(16.5); }, -1},
       {"SetDrawRegion inverted", [] { return SetDrawRegion(INT_MAX, INT_MAX, INT_MIN, INT_MIN); }, 0},
       {"SetDrawRegion back", [] { return SetDrawRegion(0, 0, 640, 480); }, 0},
   });
