@@ -1,9 +1,9 @@
 // The rebuild of the display after its surfaces were lost: what lives on the DirectDraw object
 // is let go of, the object and the screen are made again at the current mode, and everything is
 // brought back on them in order, ending with the graphs' reload and the movies.
-#include "core/fatal.h"
 #include "system/graphics_restore.h"
 
+#include "core/fatal.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
