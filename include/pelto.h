@@ -547,10 +547,10 @@ PELTO_API int DeleteGraph(int graph);
 // character set (0 any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size (0 to
 // 4, in pixels); -1 for a number takes its default (16 pixels, thickness 6, plain, edge 1), and
 // another value outside its range is refused. So are faces whose widest glyph needs more than
-// 264 pixels with its edge: together the ranges keep the first drawing of any string quick. The face is a family the system has or LoadFontFile added, by any of its names,
-// in the text encoding in force; null (or "") lets the system choose one for the character set.
-// The font's handle, or -1: a named face that is not there is refused, with a line in the log
-// naming it.
+// 264 pixels with its edge: together the ranges keep the first drawing of any string quick. The
+// face is a family the system has or LoadFontFile added, by any of its names, in the text encoding
+// in force; null (or "") lets the system choose one for the character set. The font's handle, or
+// -1: a named face that is not there is refused, with a line in the log naming it.
 // e.g. int font = CreateFontToHandle("IPAGothic", 24, 5, FONT_SMOOTH, -1, -1);
 PELTO_API int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
                                  int charSet, int edgeSize);

@@ -221,8 +221,8 @@ int SetupPalette() {
   PALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i)
     entries[i] = {kDefaultPalette[i].red, kDefaultPalette[i].green, kDefaultPalette[i].blue, 0};
-  if (FAILED(
-          g_display.directDraw->CreatePalette(DDPCAPS_8BIT, entries, &g_display.palette, nullptr))) {
+  if (FAILED(g_display.directDraw->CreatePalette(DDPCAPS_8BIT, entries, &g_display.palette,
+                                                 nullptr))) {
     // A running program goes on with the display's own colours.
     if (!g_display.ready) FatalStop("パレットの作成に失敗しました");
     return WriteLog("パレットの作成に失敗しました\n");

@@ -90,7 +90,8 @@ int WriteThroughWorkTexture(const PieceWrite& w) {
   if (!device || FAILED(static_cast<IDirect3DDevice7*>(device->device)
                             ->Load(texture->surface, &at, work, &area, 0))) {
     work->Release();
-    return WriteLog("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました\n");
+    return WriteLog(
+        "作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました\n");
   }
   work->Release();
   return result;

@@ -131,8 +131,8 @@ int CutGraphBody(int source, int countX, int countY, int width, int height, int*
   auto* made = static_cast<int*>(PELTO_ALLOC(sizeof(int) * static_cast<std::size_t>(count)));
   if (!made) return WriteLog("メモリの確保に失敗しました in CutGraph\n");
   for (int index = 0; index < count; ++index) {
-    made[index] = DeriveGraphBody(index % countX * width, index / countX * height, width, height,
-                                  source);
+    made[index] =
+        DeriveGraphBody(index % countX * width, index / countX * height, width, height, source);
     if (made[index] != -1) continue;
     // None is left behind: the caller gets all of them or none.
     for (int i = 0; i < index; ++i) RemoveGraph(made[i], 0);

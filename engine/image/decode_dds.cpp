@@ -60,8 +60,9 @@ std::uint32_t Widen565(std::uint16_t c) {
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int wa, int wb) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const int v = (static_cast<int>((a >> shift) & 0xFF) * wa +
-                   static_cast<int>((b >> shift) & 0xFF) * wb) / (wa + wb);
+    const int v =
+        (static_cast<int>((a >> shift) & 0xFF) * wa + static_cast<int>((b >> shift) & 0xFF) * wb) /
+        (wa + wb);
     out |= static_cast<std::uint32_t>(v) << shift;
   }
   return out;
@@ -118,8 +119,8 @@ void DecodeBlocks(const std::uint8_t* blocks, int blockBytes, int width, int hei
   const int down = (height + 3) / 4;
   for (int by = 0; by < down; ++by) {
     for (int bx = 0; bx < across; ++bx) {
-      const std::uint8_t* block =
-          blocks + (static_cast<std::size_t>(by) * across + bx) * static_cast<std::size_t>(blockBytes);
+      const std::uint8_t* block = blocks + (static_cast<std::size_t>(by) * across + bx) *
+                                               static_cast<std::size_t>(blockBytes);
       std::uint32_t texels[16];
       if (blockBytes == 8) {
         DecodeColourBlock(block, true, texels);

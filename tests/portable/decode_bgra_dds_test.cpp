@@ -236,7 +236,8 @@ TEST_F(DecodeDdsTest, RefusesUnknownAndShortFiles) {
 }
 
 // A compressed file: its header and the blocks as given.
-Bytes MakeCompressedDds(char format, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
+Bytes MakeCompressedDds(char format, std::uint32_t width, std::uint32_t height,
+                        const Bytes& blocks) {
   DdsFields s;
   s.width = width;
   s.height = height;
@@ -247,7 +248,9 @@ Bytes MakeCompressedDds(char format, std::uint32_t width, std::uint32_t height, 
   return b;
 }
 
-Bytes Le16Bytes(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes Le16Bytes(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 
 // A colour half: two 5:6:5 colours and four rows of 2-bit indices.
 Bytes ColourBlock(std::uint16_t c0, std::uint16_t c1, const std::uint8_t rows[4]) {
@@ -262,7 +265,7 @@ Bytes ColourBlock(std::uint16_t c0, std::uint16_t c1, const std::uint8_t rows[4]
 // blue and the two thirds between), the second in its three-colour form with transparent black;
 // the blocks' pixels past the picture are left out.
 TEST_F(DecodeDdsTest, Dxt1BlocksDecodeToArgb32) {
-  const std::uint8_t ramp[4] = {0xE4, 0xE4, 0xE4, 0xE4};  // index x in column x
+  const std::uint8_t ramp[4] = {0xE4, 0xE4, 0xE4, 0xE4};   // index x in column x
   const std::uint8_t holes[4] = {0xFF, 0xAA, 0xAA, 0xAA};  // row 0 index 3, the others 2
   Bytes blocks = ColourBlock(0xF800, 0x001F, ramp);
   const Bytes second = ColourBlock(0x001F, 0xF800, holes);
@@ -287,7 +290,8 @@ TEST_F(DecodeDdsTest, Dxt3AndDxt5AlphasDecode) {
   const std::uint8_t white[4] = {0, 0, 0, 0};
   const Bytes colour = ColourBlock(0xFFFF, 0x0000, white);
   Bytes explicitAlpha;
-  for (int i = 0; i < 8; ++i) explicitAlpha.push_back(static_cast<std::uint8_t>((2 * i) | (2 * i + 1) << 4));
+  for (int i = 0; i < 8; ++i)
+    explicitAlpha.push_back(static_cast<std::uint8_t>((2 * i) | (2 * i + 1) << 4));
   explicitAlpha.insert(explicitAlpha.end(), colour.begin(), colour.end());
   const GraphImage* dxt3 = Decode(DecodeDds, MakeCompressedDds('3', 4, 4, explicitAlpha));
   ASSERT_NE(dxt3, nullptr);
