@@ -12,7 +12,10 @@
 //   (MakeColor: 0xFFFFFFFF).
 // - A handle is refused (-1, nothing changed) when it names nothing: never made, deleted, or of
 //   another kind (a font where a graph is asked for). Where a call writes readings through
-//   pointers, a null pointer skips that reading.
+//   pointers, a null pointer skips that reading. A pointer a call reads from (a text, a file
+//   name, bytes, a buffer to fill) is refused when null, unless its line says what null means.
+//   Sizes, counts and lengths outside the range their line gives are refused; a refused call
+//   changes nothing and writes nothing through the caller's pointers.
 // - Text that crosses a call (strings drawn, the title, file names, font faces, typed
 //   characters) is in the encoding SetTextEncoding chose: Shift-JIS (code page 932, the default)
 //   or UTF-8. The log "AppLog.txt" stays Shift-JIS either way.
@@ -289,9 +292,11 @@ PELTO_API int SetFullScreenKind(int kind);
 // a null text is an empty title.
 // e.g. SetWindowTitleText("My game");
 PELTO_API int SetWindowTitleText(const char* text);
-// The screen's width, height and colour depth (8, 16 or 32); 640 x 480 x 16 by default. While
-// running, the display is rebuilt and every graph and font is deleted. 0; -1 when the mode could
-// not be set and the old one was kept, -2 when it fell back to 640 x 480 x 16.
+// The screen's width and height (1 to 4096 each) and colour depth (8, 16 or 32); 640 x 480 x 16
+// by default. -1, nothing changed, for other values, and while running in window mode for a
+// screen larger than the desktop. While running, the display is rebuilt and every graph and font
+// is deleted. 0; -1 when the mode (or its screen surfaces) could not be made and the old one was
+// kept, -2 when it fell back to 640 x 480 x 16.
 // e.g. SetScreenMode(800, 600, 32);
 PELTO_API int SetScreenMode(int width, int height, int bitDepth);
 // FlipScreen waits for the vertical blank (1, the default) or not (0). The wait presents at
@@ -309,8 +314,8 @@ PELTO_API int SetTargetFrameRate(int framesPerSecond);
 // before InitSystem; -1 while running.
 // e.g. SetUse3DDrawing(0);
 PELTO_API int SetUse3DDrawing(int flag);
-// The window's client area is the screen size times the scale (above 0; 1.0 by default); the
-// mouse position is read back in screen pixels. -1 for a scale not above 0.
+// The window's client area is the screen size times the scale (above 0, at most 16; 1.0 by
+// default); the mouse position is read back in screen pixels. -1 for another scale.
 // e.g. SetWindowScale(2.0);
 PELTO_API int SetWindowScale(double scale);
 // Keeps the screen in video memory (1) or system memory (0). While 3D drawing is on, start-up
@@ -355,7 +360,8 @@ PELTO_API int GetClockMs(void);
 // The number of frames presented since start-up.
 // e.g. int frames = GetPresentCount();
 PELTO_API int GetPresentCount(void);
-// Waits for count vertical blanks to begin (0 waits for the next). 0, or -1.
+// Waits for count vertical blanks to begin (0 waits for the next), count 0 to 240. 0, or -1 (for
+// another count as well).
 // e.g. WaitVerticalBlank(1);
 PELTO_API int WaitVerticalBlank(int count);
 
@@ -417,8 +423,8 @@ PELTO_API int SetSampleMode(int mode);
 // e.g. int mode = GetSampleMode();
 PELTO_API int GetSampleMode(void);
 // Graphs drawn from now on show only where the blend graph's pixel passes the border parameter
-// (0 to 255) within the border range; graph -1 switches it off. -1 for a handle that names no
-// graph.
+// (0 to 255) within the border range; graph -1 switches it off, and so does deleting the blend
+// graph. -1 for a handle that names no graph.
 // e.g. SetBlendGraphSource(wipe, 128, 64);
 PELTO_API int SetBlendGraphSource(int graph, int borderParam, int borderRange);
 // The blend graph (-1 while off), its border parameter and its border range.
@@ -437,7 +443,8 @@ PELTO_API int FlipScreen(void);
 // colour and blends by the picture's own alpha (a PNG's or TGA's alpha channel, or its "_a"
 // file); with 0 the Direct3D side draws the picture opaque, while the 2D side (SetUse3DDrawing(0),
 // 8-bit screens) blends by its alpha either way. The other graph drawing calls take transparent
-// the same way. -1 for a handle that names no graph.
+// the same way. -1 for a handle that names no graph; the scaled, cornered and turned drawings
+// also refuse points that are not finite or lie beyond 2^30 pixels of the origin.
 // e.g. PutGraph(100, 80, player, 1);
 PELTO_API int PutGraph(int x, int y, int graph, int transparent);
 // Draws a graph scaled into the rectangle (x1, y1)-(x2, y2).
@@ -498,21 +505,22 @@ PELTO_API int PutTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsign
 // e.g. PutThickLine(0, 0, 639, 479, MakeColor(255, 255, 255), 5);
 PELTO_API int PutThickLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness);
 // A string in the default font; secondColor is its edge colour where the font has an edge. Text is
-// drawn character by character (see PutStringWithFont).
+// drawn character by character (see PutStringWithFont). -1 for a null text.
 // e.g. PutString(8, 8, "Score", MakeColor(255, 255, 255), 0);
 PELTO_API int PutString(int x, int y, const char* text, unsigned int color, int secondColor);
 // Formats into a 1024-byte buffer first; the text must stay below 1024 bytes (a character cut
-// there draws as one U+FFFD).
+// there draws as one U+FFFD). -1 for a null format.
 // e.g. PutFormatString(8, 8, white, "%d fps", fps);
 PELTO_API int PutFormatString(int x, int y, unsigned int color, const char* format, ...)
     PELTO_PRINTF_FORMAT(4, 5);
 
 // ---- Graphs ----
 
-// A graph of a picture file (BMP, JPEG, PNG, TGA, DDS; "name_a.ext" beside it gives its alpha),
-// or of a movie, which plays into the graph once StartGraphMovie starts it. The graph's handle,
-// or -1. The picture's alpha goes with the graph (PutGraph says where it shows). File names,
-// here and in every call, are in the text encoding in force.
+// A graph of a picture file (BMP, JPEG, PNG, TGA, DDS: uncompressed or DXT1, DXT3, DXT5;
+// "name_a.ext" beside it gives its alpha), or of a movie, which plays into the graph once
+// StartGraphMovie starts it. The graph's handle, or -1. The picture's alpha goes with the graph
+// (PutGraph says where it shows). File names, here and in every call, are in the text encoding
+// in force.
 // e.g. int player = LoadGraphFromFile("player.png");
 PELTO_API int LoadGraphFromFile(const char* fileName);
 // A graph of a picture in memory, with an optional alpha picture; allowTexture 1 lets the 3D
@@ -520,8 +528,8 @@ PELTO_API int LoadGraphFromFile(const char* fileName);
 // e.g. int g = CreateGraphFromBuffer(bytes, size, NULL, 0, 1, 0);
 PELTO_API int CreateGraphFromBuffer(const void* bytes, int size, const void* secondBytes,
                                     int secondSize, int allowTexture, int reversed);
-// A black graph of the given size that can be a draw target, with an alpha plane when alpha is 1.
-// The handle, or -1.
+// A black graph of the given size (1 to 8192 each side) that can be a draw target, with an alpha
+// plane when alpha is 1. The handle, or -1.
 // e.g. int canvas = CreateBlankGraph(256, 256, 0);
 PELTO_API int CreateBlankGraph(int width, int height, int alpha);
 // A graph showing the rectangle (x, y, width, height) of another graph's pixels, which it shares;
@@ -529,8 +537,10 @@ PELTO_API int CreateBlankGraph(int width, int height, int alpha);
 // e.g. int frame = DeriveGraph(32, 0, 32, 32, sheet);
 PELTO_API int DeriveGraph(int x, int y, int width, int height, int source);
 // Cuts a graph into countX x countY derived graphs of width x height, row by row from its
-// top-left corner, into handles (countX x countY of them). 0; -1 with none made when a cell
-// would pass the source's edge.
+// top-left corner, into handles (countX x countY of them). 0; -1, with none made and handles
+// untouched, when the source is not a graph (the screens are not), a count or size is not above
+// 0, a cell would pass the source's edge, the cells are more than the graphs that can still be
+// made, or handles is null.
 // e.g. CutGraph(sheet, 4, 2, 32, 32, frames);
 PELTO_API int CutGraph(int source, int countX, int countY, int width, int height, int* handles);
 // A graph's width and height; SCREEN_BACK and SCREEN_FRONT give the screen's.
@@ -560,12 +570,14 @@ PELTO_API int DeleteGraph(int graph);
 
 // ---- Text ----
 
-// A font: face, size in pixels, thickness 0 to 9, type (FONT_* ORed, 0 plain), character set (0
-// any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size; -1 for a number takes
-// its default. The face is a family the system has or LoadFontFile added, by any of its names,
-// in the text encoding in force; null (or "") lets the system choose one for the character set.
-// The font's handle, or -1: a named face that is not there is refused, with a line in the log
-// naming it.
+// A font: face, size in pixels (1 to 128), thickness 0 to 9, type (FONT_* ORed, 0 plain),
+// character set (0 any, 1 Shift-JIS, 2 Korean: which faces the system prefers), edge size (0 to
+// 4, in pixels); -1 for a number takes its default (16 pixels, thickness 6, plain, edge 1), and
+// another value outside its range is refused. So are faces whose widest glyph needs more than
+// 264 pixels with its edge: together the ranges keep the first drawing of any string quick. The
+// face is a family the system has or LoadFontFile added, by any of its names, in the text encoding
+// in force; null (or "") lets the system choose one for the character set. The font's handle, or
+// -1: a named face that is not there is refused, with a line in the log naming it.
 // e.g. int font = CreateFontToHandle("IPAGothic", 24, 5, FONT_SMOOTH, -1, -1);
 PELTO_API int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
                                  int charSet, int edgeSize);
@@ -589,7 +601,8 @@ PELTO_API int DeleteFontHandle(int font);
 // FONT_EDGE font's outline. Text is drawn by Unicode character, any the font has; a character it
 // lacks draws as the font's missing-glyph form, and so do Shift-JIS bytes that stand for no
 // character (a lead byte without its trail byte is one such character, the next byte read on its
-// own). Bad UTF-8 draws one U+FFFD for each bad sequence.
+// own). Bad UTF-8 draws one U+FFFD for each bad sequence. -1 for a null text or a handle that names
+// no font.
 // e.g. PutStringWithFont(8, 40, "Hello", white, font, black, 0);
 PELTO_API int PutStringWithFont(int x, int y, const char* text, unsigned int color, int font,
                                 unsigned int edgeColor, int vertical);
@@ -633,8 +646,9 @@ PELTO_API int GetMouseButtonPressCount(int button);
 // How many times one button went up in the frame; -1 as above.
 // e.g. int ups = GetMouseButtonReleaseCount(MOUSE_RIGHT);
 PELTO_API int GetMouseButtonReleaseCount(int button);
-// 1 while the key is down, else 0. The keyboard is read whichever window has the focus; typed
-// characters (GetTypedChar) come to the focused window alone.
+// 1 while the key is down, else 0 (a code outside 0 to 255 is never down). The keyboard is read
+// whichever window has the focus; typed characters (GetTypedChar) come to the focused window
+// alone.
 // e.g. if (CheckKeyDown(PELTO_KEY_ESCAPE)) break;
 PELTO_API int CheckKeyDown(int key);
 // Every key at once: states[code] is 1 while that key is down, else 0.
@@ -850,12 +864,13 @@ PELTO_API int ConnectNetWork(const unsigned char address[4], int port);
 // e.g. CloseConnection(link);
 PELTO_API int CloseConnection(int connection);
 // Sends bytes: on a framed connection they are queued and go out as the network takes them
-// (0, or -1); on a plain one the number the network took, or -1.
+// (0, or -1); on a plain one the number the network took, or -1. -1 also for a negative length,
+// or null data with a length above 0.
 // e.g. NetWorkSend(link, "hello", 5);
 PELTO_API int NetWorkSend(int connection, const void* data, int length);
 // Takes size received bytes: on a framed connection 0, or -1 when fewer are waiting (then it takes
-// none); on a plain one the number taken (up to size), or -1. NetWorkRecvToPeek reads them
-// without taking them.
+// none); on a plain one the number taken (up to size), or -1. -1 also for a negative size, or a
+// null buffer with a size above 0. NetWorkRecvToPeek reads them without taking them.
 // e.g. int n = GetNetWorkDataLength(link); if (n > 0 && n <= size) NetWorkRecv(link, buffer, n);
 PELTO_API int NetWorkRecv(int connection, void* buffer, int size);
 // As NetWorkRecv, but the bytes stay to be taken.

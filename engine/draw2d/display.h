@@ -60,6 +60,14 @@ bool ScreenIs8Bit();
 // The screens presented since the last mode change.
 std::uint64_t GetPresentCountBody();
 
+// The largest screen side SetScreenMode takes (pelto.h says it): four surfaces of the screen's
+// size are made for a mode, and in a window the screen must also fit the desktop.
+constexpr int kScreenSideMax = 4096;
+
+// A screen of this size would not fit the desktop in window mode (the desktop kind of full screen
+// stretches any screen into it).
+bool ScreenPassesDesktop(int width, int height);
+
 // A screen mode as the display record keeps it.
 struct ScreenMode {
   int width, height, depth, rate;
@@ -95,7 +103,8 @@ int GoOnInWindow();
 // The first mode of the object OpenDirectDraw made, with the same fall-backs and results.
 int SetFirstScreenMode(const ScreenMode& old);
 // The screen of the mode just set: its pixel layout read, the window fitted in window mode, the
-// screen surfaces made.
+// screen surfaces made. -1 while running when a surface could not be made (none is kept); at
+// start-up that ends the program.
 int CreateScreenForMode();
 // Copy speed, scan lines and frame time of the mode just set.
 void MeasureDisplay();

@@ -91,6 +91,14 @@ int SetModeOfState(int desktopWidth, int desktopHeight) {
 
 }  // namespace
 
+bool ScreenPassesDesktop(int width, int height) {
+  if (!g_window.windowMode || DesktopFullScreen()) return false;
+  int desktopWidth = 0;
+  int desktopHeight = 0;
+  ReadDesktopSize(&desktopWidth, &desktopHeight);
+  return width > desktopWidth || height > desktopHeight;
+}
+
 ScreenMode CurrentScreenMode() {
   return {g_display.screenWidth, g_display.screenHeight, g_display.screenBitDepth,
           g_display.refreshRate};
@@ -269,8 +277,7 @@ void WaitBeforeModeChange() {
 int CreateScreenForMode() {
   ReadScreenColorFormat();
   if (DisplayInWindow()) g_systemHooks.applyWindowStyle();
-  CreateScreenSurfaces();
-  return 0;
+  return CreateScreenSurfaces();
 }
 
 void MeasureDisplay() {

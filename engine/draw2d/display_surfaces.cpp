@@ -86,34 +86,48 @@ IDirectDrawSurface7* CreateWorkSurface() {
   return CreateSurface(&desc);
 }
 
-void CreateFlippingChain() {
+// A screen surface that could not be made. At start-up the program cannot go on; in a mode
+// change of a running program the surfaces made so far go again and the caller goes back to a
+// mode that works.
+int ScreenSurfaceFailed(const char* message) {
+  if (!g_display.ready) FatalStop(message);
+  WriteLogFormat("%s", message);
+  ReleaseScreenSurfaces();
+  return -1;
+}
+
+int CreateFlippingChain() {
   DDSURFACEDESC2 desc = SurfaceDescription(DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE |
                                            DDSCAPS_FLIP | DDSCAPS_COMPLEX);
   desc.dwFlags |= DDSD_BACKBUFFERCOUNT;
   desc.dwBackBufferCount = 1;
   g_display.primary = CreateSurface(&desc);
-  if (!g_display.primary) FatalStop("プライマリサーフェスの作成に失敗しました");
+  if (!g_display.primary) return ScreenSurfaceFailed("プライマリサーフェスの作成に失敗しました");
   DDSCAPS2 backCaps{};
   backCaps.dwCaps = DDSCAPS_BACKBUFFER;
-  if (FAILED(g_display.primary->GetAttachedSurface(&backCaps, &g_display.back)))
-    FatalStop("バックバッファのポインタ取得に失敗しました");
+  if (FAILED(g_display.primary->GetAttachedSurface(&backCaps, &g_display.back))) {
+    g_display.back = nullptr;
+    return ScreenSurfaceFailed("バックバッファのポインタ取得に失敗しました");
+  }
   for (int i = 0; i < 3; ++i) {
     ClearSurface(g_display.back);
     g_display.primary->Flip(nullptr, DDFLIP_NOVSYNC);
   }
+  return 0;
 }
 
-void CreateWindowSurfaces() {
+int CreateWindowSurfaces() {
   // Kept in system memory, the screen cannot be a 3D device.
   const DWORD memory = g_display.systemMemoryScreen ? DDSCAPS_SYSTEMMEMORY : DDSCAPS_3DDEVICE;
   DDSURFACEDESC2 primary = SurfaceDescription(DDSCAPS_PRIMARYSURFACE | memory);
   g_display.primary = CreateSurface(&primary);
-  if (!g_display.primary) FatalStop("プライマリサーフェスの作成に失敗しました");
+  if (!g_display.primary) return ScreenSurfaceFailed("プライマリサーフェスの作成に失敗しました");
   DDSURFACEDESC2 back = ScreenSizedDescription(DDSCAPS_OFFSCREENPLAIN | memory);
   g_display.back = CreateSurface(&back);
-  if (!g_display.back) FatalStop("バックサーフェスの作成に失敗しました");
+  if (!g_display.back) return ScreenSurfaceFailed("バックサーフェスの作成に失敗しました");
   ClearSurface(g_display.back);
   if (g_display.systemMemoryScreen) ClearSurface(g_display.primary);
+  return 0;
 }
 
 HRESULT WINAPI SetPaletteOnAttached(IDirectDrawSurface7* surface, DDSURFACEDESC2*, void*) {
@@ -142,14 +156,19 @@ int CreateScreenSurfaces() {
   if (!g_display.directDraw || g_display.primary) return -1;
   WriteLog("出力画面用の DirectDrawSurface を作成します\n");
   LogIndent();
-  if (DisplayInWindow() || g_display.systemMemoryScreen)
-    CreateWindowSurfaces();
-  else
-    CreateFlippingChain();
+  const int made = DisplayInWindow() || g_display.systemMemoryScreen ? CreateWindowSurfaces()
+                                                                     : CreateFlippingChain();
+  if (made == -1) {
+    LogUnindent();
+    return -1;
+  }
   g_display.workSurface1 = CreateWorkSurface();
-  if (!g_display.workSurface1) FatalStop("作業用サーフェスの作成に失敗しました");
-  g_display.workSurface2 = CreateWorkSurface();
-  if (!g_display.workSurface2) FatalStop("作業用サーフェス２の作成に失敗しました");
+  g_display.workSurface2 = g_display.workSurface1 ? CreateWorkSurface() : nullptr;
+  if (!g_display.workSurface2) {
+    LogUnindent();
+    return ScreenSurfaceFailed(g_display.workSurface1 ? "作業用サーフェス２の作成に失敗しました"
+                                                      : "作業用サーフェスの作成に失敗しました");
+  }
 
   WriteLog("各スクリーンメモリの配置位置\n");
   LogIndent();
@@ -202,9 +221,12 @@ int SetupPalette() {
   PALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i)
     entries[i] = {kDefaultPalette[i].red, kDefaultPalette[i].green, kDefaultPalette[i].blue, 0};
-  if (FAILED(
-          g_display.directDraw->CreatePalette(DDPCAPS_8BIT, entries, &g_display.palette, nullptr)))
-    FatalStop("パレットの作成に失敗しました");
+  if (FAILED(g_display.directDraw->CreatePalette(DDPCAPS_8BIT, entries, &g_display.palette,
+                                                 nullptr))) {
+    // A running program goes on with the display's own colours.
+    if (!g_display.ready) FatalStop("パレットの作成に失敗しました");
+    return WriteLog("パレットの作成に失敗しました\n");
+  }
   g_display.primary->SetPalette(g_display.palette);
   if (DisplayInWindow()) {
     if (g_display.back) g_display.back->SetPalette(g_display.palette);

@@ -12,6 +12,7 @@
 struct GraphStorage;
 
 constexpr int kGraphStorageMax = 16;  // one 2D surface, or up to 16 texture pieces
+constexpr int kGraphSideMax = 8192;   // the largest side of a blank graph (pelto.h says it)
 
 struct GraphData {
   HandleRecordHeader header;

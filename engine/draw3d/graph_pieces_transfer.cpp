@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/fatal.h"
+#include "core/log.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
 #include "draw3d/direct3d_context.h"
@@ -58,7 +58,8 @@ void HeldLockOrigin(const SurfaceData* texture, int* x, int* y) {
 }
 
 // The picture goes into a system-memory texture of the same size and format, which the device
-// then loads into the real one. Neither step may fail.
+// then loads into the real one. Either step failing refuses the write, with a line in the log;
+// the graph is made or loaded no further, and the program goes on.
 int WriteThroughWorkTexture(const PieceWrite& w) {
   const SurfaceData* texture = w.texture;
   DDSURFACEDESC2 desc{};
@@ -70,7 +71,7 @@ int WriteThroughWorkTexture(const PieceWrite& w) {
   desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
   IDirectDrawSurface7* work = nullptr;
   if (!g_display.directDraw || FAILED(g_display.directDraw->CreateSurface(&desc, &work, nullptr)))
-    FatalStop("テンポラリテクスチャサーフェスの作成に失敗しました");
+    return WriteLog("テンポラリテクスチャサーフェスの作成に失敗しました\n");
 
   DDSURFACEDESC2 locked{};
   locked.dwSize = sizeof locked;
@@ -87,8 +88,11 @@ int WriteThroughWorkTexture(const PieceWrite& w) {
   texture->surface->Restore();
   const Device3D* device = CurrentDevice3D();
   if (!device || FAILED(static_cast<IDirect3DDevice7*>(device->device)
-                            ->Load(texture->surface, &at, work, &area, 0)))
-    FatalStop("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
+                            ->Load(texture->surface, &at, work, &area, 0))) {
+    work->Release();
+    return WriteLog(
+        "作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました\n");
+  }
   work->Release();
   return result;
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-// While a blend graph is set, a graph larger than it, or any graph once the blend graph is gone,
-// is refused.
+// While a blend graph is set, a graph larger than it is refused. (Deleting the blend graph
+// switches it off, so a blend graph that names nothing refuses everything only as a safeguard.)
 bool BlendGraphRefuses(const GraphData* record) {
   if (g_drawState.blendGraph == -1) return false;
   const GraphData* blend = GetGraphData(g_drawState.blendGraph);
@@ -45,7 +45,18 @@ int PutGraphBody(int x, int y, int graph, int transparent) {
 
 namespace {
 
+// The points the scaled and cornered drawings take: finite and within 2^30 of the origin, so
+// that both sides turn them into whole pixels and spans without overflow.
+constexpr float kDrawPointMax = 1073741824.0f;
+bool PointsUsable(const float* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!(std::fabs(values[i]) <= kDrawPointMax)) return false;  // NaN fails too
+  return true;
+}
+
 int DrawScaled(float x1, float y1, float x2, float y2, int graph, int transparent, int integer) {
+  const float points[4] = {x1, y1, x2, y2};
+  if (!PointsUsable(points, 4)) return -1;
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = DrawableGraph(graph);
   if (!record) return -1;
@@ -57,6 +68,7 @@ int DrawScaled(float x1, float y1, float x2, float y2, int graph, int transparen
 }
 
 int DrawCorners(const float (&corners)[8], int graph, int transparent, int integer) {
+  if (!PointsUsable(corners, 8)) return -1;
   if (g_drawState.drawAreaEmpty) return 0;
   const GraphData* record = DrawableGraph(graph);
   if (!record) return -1;

@@ -113,10 +113,10 @@ int SetBrightnessBody(std::uint32_t color) {
 }
 
 int SetBlendGraphSourceBody(int graph, int borderParam, int borderRange) {
+  if (graph != -1 && !GetGraphData(graph)) return -1;
   if (graph == g_drawState.blendGraph && borderParam == g_drawState.blendBorderParam &&
       borderRange == g_drawState.blendBorderRange)
     return 0;
-  if (graph != -1 && !GetGraphData(graph)) return -1;
   g_drawState.blendGraph = graph;
   g_drawState.blendBorderParam = Clamp(borderParam, 0, 255);
   g_drawState.blendBorderRange = Clamp(borderRange, 0, 255);

@@ -139,7 +139,7 @@ int PresentScreen() {
 }
 
 int WaitVerticalBlankBody(int count) {
-  if (!g_display.directDraw) return -1;
+  if (!g_display.directDraw || count < 0 || count > kVerticalBlankWaitMax) return -1;
   g_systemHooks.waitWhileInactive();
   if (count > 0) {
     for (int i = 0; i < count; ++i) {

@@ -47,6 +47,16 @@ const char* FaceForLog(const char* face, char (&buffer)[kLogTextBufferSize]) {
 
 int RoundUpEven(int v) { return (v + 1) & ~1; }
 
+// The ranges of CreateFontToHandle (pelto.h); -1 takes the default.
+bool FontSettingsInRange(int size, int thickness, int fontType, int edgeSize) {
+  const auto within = [](int value, int low, int high) {
+    return value == -1 || (value >= low && value <= high);
+  };
+  return within(size, 1, kFontSizeMax) && within(thickness, 0, kFontThicknessMax) &&
+         within(fontType, 0, kFontEdgeBit | kFontAntialiasBit) &&
+         within(edgeSize, 0, kFontEdgeSizeMax);
+}
+
 // The DIB section of the cache, its colour table and the palette ExtTextOutW writes through.
 int MakeCacheDib(FontData* font) {
   const int bits = FontDibBitCount(font->fontType);
@@ -164,6 +174,9 @@ int IsFontHandle(int handle) { return GetFontData(handle) ? 1 : 0; }
 int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fontType,
                            int charSetIndex, int edgeSize, int slot, int checkNumber) {
   if (!g_display.directDraw) return -1;
+  if (!FontSettingsInRange(size, thickness, fontType, edgeSize))
+    return WriteLogFormat("フォントの指定が範囲外です (大きさ %d 太さ %d タイプ %d 縁 %d)", size,
+                          thickness, fontType, edgeSize);
   EnsureFontTable();
   if (fontType == -1) fontType = 0;
   if (edgeSize > 0) fontType |= kFontEdgeBit;
@@ -236,6 +249,11 @@ int CreateFontToHandleBody(const char* faceName, int size, int thickness, int fo
   font->cellWidth = RoundUpEven(metrics.tmMaxCharWidth + edgeExtra);
   if (font->cellWidth < font->cellHeight) font->cellWidth = font->cellHeight;
   if (font->cellWidth < 2) font->cellWidth = 2;
+  // A face whose widest glyph is far wider than its size would pass the glyph work's bound.
+  if (font->cellWidth > kFontCellWidthMax) {
+    WriteLogFormat("フォントの文字幅 %d が大きすぎます", font->cellWidth);
+    return fail();
+  }
 
   font->textureCache = TextureFontCacheUsable();
   if (font->textureCache) {

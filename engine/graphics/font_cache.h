@@ -14,6 +14,22 @@ constexpr int kFontCellMax = 2024;  // cells a cache may use
 constexpr int kFontDibCellMin = 20;
 constexpr int kFontDibCacheHeightMax = 16384;
 
+// The ranges CreateFontToHandle takes (pelto.h says them). They bound a glyph's work: a cell is at
+// most kFontCellWidthMax square (a font whose widest glyph needs more is refused), and marking the
+// edge of a cell visits each pixel's (2 x edge + 1)^2 neighbours, so the first string of the
+// largest font stays well under a second.
+constexpr int kFontSizeMax = 128;
+constexpr int kFontEdgeSizeMax = 4;
+constexpr int kFontThicknessMax = 9;
+constexpr int kFontCellWidthMax = 2 * (kFontSizeMax + kFontEdgeSizeMax);
+constexpr long long kFontGlyphStepsMax = 8000000;
+// The neighbour visits of marking the edge of one cell of this width, at most.
+constexpr long long FontEdgeMarkingSteps(int cellWidth, int edgeSize) {
+  return static_cast<long long>(cellWidth) * cellWidth * (2LL * edgeSize + 1) * (2LL * edgeSize + 1);
+}
+static_assert(FontEdgeMarkingSteps(kFontCellWidthMax, kFontEdgeSizeMax) <= kFontGlyphStepsMax,
+              "the largest font's glyph stays within its work");
+
 // What a cell of the cache is drawn for: a code point, or the font's own missing-glyph form, which
 // stands for bytes that are no character and for characters the font lacks.
 constexpr std::uint32_t kMissingGlyphKey = 0x110000;

@@ -112,9 +112,10 @@ int PutFontText(int x, int y, const TextSpan& text, std::uint32_t color, int han
 
 int PutStringWithFontBody(int x, int y, const char* text, std::uint32_t color, int handle,
                           std::uint32_t edgeColor, int vertical) {
-  if (!text || !text[0] || g_drawState.drawAreaEmpty) return 0;
+  if (!text) return -1;
   const FontData* font = GetFontData(handle);
   if (!font) return WriteLog("フォントハンドル値が異常です\n");
+  if (!text[0] || g_drawState.drawAreaEmpty) return 0;
   return PutFontText(x, y, FontText(font, text), color, handle, edgeColor, vertical);
 }
 

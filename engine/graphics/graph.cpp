@@ -12,6 +12,7 @@
 #include "draw2d/graph_storage.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/graph_pieces.h"
+#include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
 #include "graphics/movie.h"
 #include "pelto.h"
@@ -19,10 +20,11 @@
 int MakeGraphData(int width, int height, int wantsTexture, GraphData** out, int alphaChannel) {
   // The table is zero from load: it takes its type and size on first use.
   if (g_graphTable.header.slotCount == 0) ResetHandleTable(&g_graphTable);
+  // A full table or no memory refuses the graph; the program goes on with the ones it has.
   if (g_graphTable.header.count >= HandleSlotCount(HANDLE_GRAPH))
-    FatalStop("グラフィックの数が許容量を越えました終了します");
+    return WriteLog("グラフィックの数が許容量を越えました\n");
   auto* graph = static_cast<GraphData*>(PELTO_ALLOC_ZEROED(sizeof(GraphData)));
-  if (!graph) FatalStop("メモリの確保に失敗しました");
+  if (!graph) return WriteLog("メモリの確保に失敗しました in MakeGraphData\n");
   const int handle = AddHandleRecord(&g_graphTable, graph);
   if (handle == -1) {
     FreeTracked(graph);
@@ -108,7 +110,7 @@ int DeriveGraphBody(int x, int y, int width, int height, int source) {
 }
 
 int CreateBlankGraphBody(int width, int height, int alpha) {
-  if (width <= 0 || height <= 0) return -1;
+  if (width <= 0 || height <= 0 || width > kGraphSideMax || height > kGraphSideMax) return -1;
   const int handle = CreateGraph(width, height, 1, alpha ? 1 : 0);
   if (handle == -1) return -1;
   FillGraphColor(handle, 0, 0, 0, 0);
@@ -116,24 +118,29 @@ int CreateBlankGraphBody(int width, int height, int alpha) {
 }
 
 int CutGraphBody(int source, int countX, int countY, int width, int height, int* handles) {
-  int sourceWidth = 0;
-  int sourceHeight = 0;
-  if (QueryGraphSizeBody(source, &sourceWidth, &sourceHeight) == -1 || !handles) return -1;
-  if (countX <= 0 || countY <= 0 || width <= 0 || height <= 0 ||
-      static_cast<long long>(countX) * width > sourceWidth ||
-      static_cast<long long>(countY) * height > sourceHeight)
+  // Only a graph is cut (the screens are not graphs), into cells within it, no more of them than
+  // the graph table has room for; the handles are written only once every cell is made.
+  const GraphData* from = GetGraphData(source);
+  if (!from || !handles || countX <= 0 || countY <= 0 || width <= 0 || height <= 0 ||
+      static_cast<long long>(countX) * width > from->width ||
+      static_cast<long long>(countY) * height > from->height)
     return -1;
-  for (int row = 0; row < countY; ++row) {
-    for (int column = 0; column < countX; ++column) {
-      const int index = row * countX + column;
-      handles[index] = DeriveGraphBody(column * width, row * height, width, height, source);
-      if (handles[index] != -1) continue;
-      // None is left behind: the caller gets all of them or none.
-      for (int made = 0; made < index; ++made) RemoveGraph(handles[made], 0);
-      for (int i = 0; i < countX * countY; ++i) handles[i] = -1;
-      return -1;
-    }
+  const long long count = static_cast<long long>(countX) * countY;
+  if (count > HandleSlotCount(HANDLE_GRAPH) - g_graphTable.header.count)
+    return WriteLogFormat("CutGraph の分割数 %lld がグラフィックの空きを越えます", count);
+  auto* made = static_cast<int*>(PELTO_ALLOC(sizeof(int) * static_cast<std::size_t>(count)));
+  if (!made) return WriteLog("メモリの確保に失敗しました in CutGraph\n");
+  for (int index = 0; index < count; ++index) {
+    made[index] =
+        DeriveGraphBody(index % countX * width, index / countX * height, width, height, source);
+    if (made[index] != -1) continue;
+    // None is left behind: the caller gets all of them or none.
+    for (int i = 0; i < index; ++i) RemoveGraph(made[i], 0);
+    FreeTracked(made);
+    return -1;
   }
+  std::memcpy(handles, made, sizeof(int) * static_cast<std::size_t>(count));
+  FreeTracked(made);
   return 0;
 }
 
@@ -145,6 +152,9 @@ int RemoveGraph(int handle, int logFlag) {
   // Drawing must not go on into the surface released below; the pending drawing is flushed
   // while the target is still alive.
   if (g_drawState.drawTarget == handle) DropDrawTarget();
+  // A blend graph deleted in use is switched off, so that no later drawing reads it.
+  if (g_drawState.blendGraph == handle)
+    SetBlendGraphSourceBody(-1, g_drawState.blendBorderParam, g_drawState.blendBorderRange);
   CloseMovieOfGraph(handle);
   graph->storage->release(graph);
   char logName[kLogTextBufferSize];

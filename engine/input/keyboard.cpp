@@ -49,11 +49,15 @@ void ReleaseInputObjects() {
   ReleaseAndClear(g_input.directInput);
 }
 
-// Everything is released before the stop, so that the shut-down it runs finds input already
-// taken down.
-[[noreturn]] void StopForKeyboard(const char* message) {
+// A keyboard that cannot be set up. At start-up the program cannot go on; a running program's
+// set-up again (its input was taken down by a restore) fails the call that asked for it, and the
+// next call tries again. Everything is released first, so that the shut-down a stop runs finds
+// input already taken down.
+int KeyboardFailed(const char* message) {
   ReleaseInputObjects();
-  FatalStop(message);
+  if (!g_window.initialised) FatalStop(message);
+  LogUnindent();
+  return WriteLogFormat("%s", message);
 }
 
 }  // namespace
@@ -102,13 +106,13 @@ int InitInput() {
                                                  nullptr)) ||
       !g_input.keyboard) {
     g_input.keyboard = nullptr;
-    StopForKeyboard(kKeyboardDeviceFailed);
+    return KeyboardFailed(kKeyboardDeviceFailed);
   }
   if (FAILED(g_input.keyboard->SetDataFormat(&c_dfDIKeyboard)))
-    StopForKeyboard("キーボードデバイスのデータ形式の設定に失敗しました");
+    return KeyboardFailed("キーボードデバイスのデータ形式の設定に失敗しました");
   if (FAILED(g_input.keyboard->SetCooperativeLevel(g_window.mainWindow,
                                                    DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
-    StopForKeyboard("キーボードデバイスの協調レベルの設定に失敗しました");
+    return KeyboardFailed("キーボードデバイスの協調レベルの設定に失敗しました");
 
   DIPROPDWORD bufferSize{};
   bufferSize.diph.dwSize = sizeof bufferSize;
@@ -131,7 +135,7 @@ int InitInput() {
   }
   g_input.keyboardEvent = event;
   if (FAILED(g_input.keyboard->Acquire()) && FAILED(g_input.keyboard->Acquire()))
-    StopForKeyboard(kKeyboardDeviceFailed);
+    return KeyboardFailed(kKeyboardDeviceFailed);
 
   WriteLog("初期化成功\n");
   g_input.lastPollTime = timeGetTime();

@@ -94,8 +94,9 @@ NetWorkSocketData* EnterCall(int handle, const char* call, bool invalidMessage, 
 }
 
 int ReceiveOrPeek(int handle, void* buffer, int size, int peek, const char* call) {
+  if (size < 0 || (!buffer && size > 0)) return -1;
   NetWorkSocketData* record = EnterCall(handle, call, true);
-  if (!record || size < 0) return -1;
+  if (!record) return -1;
   if (!record->framed)
     return recv(record->socket, static_cast<char*>(buffer), size, peek ? MSG_PEEK : 0);
   if (ServeReceive(record) == kFrameRefused) return -1;
@@ -189,8 +190,9 @@ int NetWorkRecvToPeekBody(int handle, void* buffer, int size) {
 }
 
 int NetWorkSendBody(int handle, const void* data, int length) {
+  if (length < 0 || (!data && length > 0)) return -1;
   NetWorkSocketData* record = EnterCall(handle, "NetWorkSend", true);
-  if (!record || !record->connected || length < 0) return -1;
+  if (!record || !record->connected) return -1;
   if (!record->framed) return send(record->socket, static_cast<const char*>(data), length, 0);
   ServeSend(record);
   if (FrameQueue(&record->send, data, length) == -1)

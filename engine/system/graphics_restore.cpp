@@ -3,6 +3,7 @@
 // brought back on them in order, ending with the graphs' reload and the movies.
 #include "system/graphics_restore.h"
 
+#include "core/fatal.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
@@ -28,7 +29,8 @@ int RestoreGraphics() {
   // new clipper.
   ReleaseDirectDrawObject(ReleaseAllSurface2DMemory);
   RecreateDirectDrawObject(RecreateAllSurface2DMemory);
-  CreateScreenSurfaces();
+  // The mode that worked until the loss cannot be made again: nothing is left to draw into.
+  if (CreateScreenSurfaces() == -1) FatalStop("画面の復元に失敗しました");
   ResetPalette();
   SetTargetSurface2D(g_drawState.drawTarget);
 

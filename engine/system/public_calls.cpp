@@ -251,7 +251,9 @@ int PutString(int x, int y, const char* text, unsigned int color, int secondColo
 }
 
 // Formats before taking the lock, then draws as PutString with 0 as second colour.
+// A null format is refused before anything is read.
 int PutFormatString(int x, int y, unsigned int color, const char* format, ...) {
+  if (!format) return -1;
   char text[1024];
   va_list args;
   va_start(args, format);

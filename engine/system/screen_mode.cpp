@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/fatal.h"
 #include "core/log.h"
 #include "core/window_state.h"
 #include "draw2d/blitter.h"
@@ -25,6 +26,25 @@
 namespace {
 
 bool Direct3DAllowed() { return !g_display.notUse3D && !g_display.systemMemoryScreen; }
+
+// The surfaces of a running program's new mode could not be made: the old mode is made again,
+// failing that 640 x 480 x 16, with -1 or -2 as SetScreenMode says. Only a display that can make
+// neither stops the program.
+int GoBackToWorkingMode(const ScreenMode& old) {
+  const ScreenMode fallbacks[] = {old, {640, 480, 16, 0}};
+  int result = -1;
+  for (const ScreenMode& mode : fallbacks) {
+    WriteLogFormat("画面モードを %d x %d %d bit に戻します", mode.width, mode.height, mode.depth);
+    RecordScreenMode(mode);
+    if (RebuildDirectDrawObject(mode, DeleteAllSurface2D) == kNoDisplayModeServed) {
+      g_window.windowMode = 1;
+      GoOnInWindow();
+    }
+    if (CreateScreenForMode() == 0) return result;
+    result = -2;
+  }
+  FatalStop("画面モードを戻せませんでした");
+}
 
 }  // namespace
 
@@ -91,7 +111,7 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
     result = SetFirstScreenMode(old);
   }
 
-  CreateScreenForMode();
+  if (CreateScreenForMode() == -1) result = GoBackToWorkingMode(old);
   if (Direct3DAllowed()) InitDirect3D();
   StartGraphSystem();
   RemakeDefaultFont(&defaultFont);
@@ -132,7 +152,12 @@ int SetUseVideoMemoryScreenBody(int flag) {
 }
 
 int SetScreenModeBody(int width, int height, int bitDepth) {
-  if (width <= 0 || height <= 0 || (bitDepth != 8 && bitDepth != 16 && bitDepth != 32)) return -1;
+  if (width <= 0 || height <= 0 || width > kScreenSideMax || height > kScreenSideMax ||
+      (bitDepth != 8 && bitDepth != 16 && bitDepth != 32))
+    return WriteLogFormat("画面モード %d x %d %d bit は指定できません", width, height, bitDepth);
+  // A running program's window must fit the desktop, as at start-up.
+  if (g_display.ready && ScreenPassesDesktop(width, height))
+    return WriteLogFormat("画面 %d x %d はデスクトップに収まりません", width, height);
   // In exclusive full screen a mode that neither the display nor a fall-back of the rebuild
   // serves is refused before anything is taken down.
   const ScreenMode wanted{width, height, bitDepth, g_display.refreshRate};

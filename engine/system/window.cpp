@@ -262,7 +262,7 @@ int SetWindowTitleTextBody(const char* text) {
 }
 
 int SetWindowScaleBody(double scale) {
-  if (!(scale > 0.0)) return -1;
+  if (!(scale > 0.0 && scale <= kWindowScaleMax)) return -1;  // NaN fails too
   g_window.windowScale = scale;
   if (g_window.mainWindow && g_window.windowMode) FitWindow();
   return 0;

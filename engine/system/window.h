@@ -33,4 +33,6 @@ int SetFullScreenKindBody(int kind);
 int SetWindowTitleTextBody(const char* text);
 // The body of the public SetWindowScale: -1 for a scale not above 0 (NaN among them); a window
 // in window mode takes the new size at once.
+// The largest window scale SetWindowScale takes (pelto.h says it).
+constexpr double kWindowScaleMax = 16.0;
 int SetWindowScaleBody(double scale);

@@ -437,12 +437,12 @@ TEST_F(Direct3DTest, ABlendGraphGatesTheDrawing) {
   }
   EXPECT_EQ(PutGraphBody(0, 0, large, 0), -1);
   EXPECT_EQ(DrawExtendGraphBody(0, 0, 64, 16, large, 0), -1);
+  // Deleting the blend graph switches it off: every graph draws again.
   RemoveGraph(blend, 0);
-  EXPECT_EQ(PutGraphBody(20, 20, graph, 0), -1);
-  EXPECT_EQ(DrawExtendGraphBody(20, 20, 52, 52, graph, 0), -1);
-  EXPECT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, graph, 0), -1);
-  ASSERT_EQ(SetBlendGraphSourceBody(-1, 0, 0), 0);
+  EXPECT_EQ(g_drawState.blendGraph, -1);
   EXPECT_EQ(PutGraphBody(20, 20, graph, 0), 0);
+  EXPECT_EQ(DrawExtendGraphBody(20, 20, 52, 52, graph, 0), 0);
+  EXPECT_EQ(DrawModiGraphBody(20, 20, 52, 20, 20, 52, 52, 52, graph, 0), 0);
 }
 
 // Drawing follows the draw target: into a texture graph made as a render target, then back to

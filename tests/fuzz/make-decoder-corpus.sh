@@ -62,6 +62,9 @@ perl "$craft" tga-rtl "$tmp/extension.tga" "$out/fuzz_decode_tga/tga24_rtl_exten
 
 seed dds DDS dds32.dds -define dds:compression=none -define dds:mipmaps=0
 seed dds DDS dds24.dds -alpha off -define dds:compression=none -define dds:mipmaps=0
+seed dds DDS dxt1.dds -alpha off -define dds:compression=dxt1 -define dds:mipmaps=0
+seed dds DDS dxt3.dds -define dds:compression=dxt3 -define dds:mipmaps=0
+seed dds DDS dxt5.dds -define dds:compression=dxt5 -define dds:mipmaps=0
 
 mkdir -p "$out/fuzz_decode_chain"
 for first in bmp/bmp24.bmp jpeg/colour.jpg png/rgba8.png bgra/bgra8.bgra tga/tga24.tga \

@@ -191,7 +191,7 @@ TEST_F(DecodeDdsTest, LayoutFromMasksOrFormatCode) {
   }
 }
 
-TEST_F(DecodeDdsTest, RefusesCompressedUnknownAndShortFiles) {
+TEST_F(DecodeDdsTest, RefusesUnknownAndShortFiles) {
   struct Case {
     const char* name;
     Bytes bytes;
@@ -207,9 +207,9 @@ TEST_F(DecodeDdsTest, RefusesCompressedUnknownAndShortFiles) {
   wrongMagic[2] = 'T';
   const Case cases[] = {
       {"magic", wrongMagic},
-      {"DXT1", with([](DdsFields& s) {
+      {"DXT2, premultiplied", with([](DdsFields& s) {
          s.formatFlags = 0x4;
-         s.fourCc = FourCc('D', 'X', 'T', '1');
+         s.fourCc = FourCc('D', 'X', 'T', '2');
        })},
       {"format code 28 not in the table", with([](DdsFields& s) {
          s.formatFlags = 0x4;
@@ -233,6 +233,105 @@ TEST_F(DecodeDdsTest, RefusesCompressedUnknownAndShortFiles) {
     ExpectRefused(DecodeDds, c.bytes);
   }
   Decode(DecodeDds, with([](DdsFields& s) { s.fourth = 'x'; }));
+}
+
+// A compressed file: its header and the blocks as given.
+Bytes MakeCompressedDds(char format, std::uint32_t width, std::uint32_t height,
+                        const Bytes& blocks) {
+  DdsFields s;
+  s.width = width;
+  s.height = height;
+  s.formatFlags = 0x4;
+  s.fourCc = FourCc('D', 'X', 'T', format);
+  Bytes b = MakeDdsHeader(s);
+  b.insert(b.end(), blocks.begin(), blocks.end());
+  return b;
+}
+
+Bytes Le16Bytes(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
+
+// A colour half: two 5:6:5 colours and four rows of 2-bit indices.
+Bytes ColourBlock(std::uint16_t c0, std::uint16_t c1, const std::uint8_t rows[4]) {
+  Bytes b = Le16Bytes(c0);
+  const Bytes second = Le16Bytes(c1);
+  b.insert(b.end(), second.begin(), second.end());
+  b.insert(b.end(), rows, rows + 4);
+  return b;
+}
+
+// DXT1 over a picture of 5 x 3, two blocks wide: the first block in its four-colour form (red,
+// blue and the two thirds between), the second in its three-colour form with transparent black;
+// the blocks' pixels past the picture are left out.
+TEST_F(DecodeDdsTest, Dxt1BlocksDecodeToArgb32) {
+  const std::uint8_t ramp[4] = {0xE4, 0xE4, 0xE4, 0xE4};   // index x in column x
+  const std::uint8_t holes[4] = {0xFF, 0xAA, 0xAA, 0xAA};  // row 0 index 3, the others 2
+  Bytes blocks = ColourBlock(0xF800, 0x001F, ramp);
+  const Bytes second = ColourBlock(0x001F, 0xF800, holes);
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  const GraphImage* image = Decode(DecodeDds, MakeCompressedDds('1', 5, 3, blocks));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->format.ColorBitDepth, 32);
+  EXPECT_EQ(image->format.AlphaBitMask, 0xFF000000u);
+  EXPECT_EQ(image->width, 5);
+  EXPECT_EQ(image->height, 3);
+  EXPECT_EQ(image->pitch, 20);
+  const std::uint32_t four[4] = {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(*image, x, y), four[x]) << x << "," << y;
+    EXPECT_EQ(PixelAt(*image, 4, y), y == 0 ? 0u : 0xFF7F007Fu) << y;
+  }
+}
+
+// DXT3 takes a 4-bit alpha a pixel; DXT5 two alphas and the ones between, seven steps when the
+// first is above the second, else five with 0 and 255 as the last two.
+TEST_F(DecodeDdsTest, Dxt3AndDxt5AlphasDecode) {
+  const std::uint8_t white[4] = {0, 0, 0, 0};
+  const Bytes colour = ColourBlock(0xFFFF, 0x0000, white);
+  Bytes explicitAlpha;
+  for (int i = 0; i < 8; ++i)
+    explicitAlpha.push_back(static_cast<std::uint8_t>((2 * i) | (2 * i + 1) << 4));
+  explicitAlpha.insert(explicitAlpha.end(), colour.begin(), colour.end());
+  const GraphImage* dxt3 = Decode(DecodeDds, MakeCompressedDds('3', 4, 4, explicitAlpha));
+  ASSERT_NE(dxt3, nullptr);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(PixelAt(*dxt3, i % 4, i / 4), std::uint32_t(i * 17) << 24 | 0xFFFFFF) << i;
+
+  struct Case {
+    std::uint8_t a0, a1;
+    int alphas[8];
+  } const cases[] = {{255, 0, {255, 0, 218, 182, 145, 109, 72, 36}},
+                     {0, 255, {0, 255, 51, 102, 153, 204, 0, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.a0) << " " << int(c.a1));
+    Bytes block = {c.a0, c.a1};
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= std::uint64_t(i % 8) << (3 * i);
+    for (int i = 0; i < 6; ++i) block.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    block.insert(block.end(), colour.begin(), colour.end());
+    const GraphImage* dxt5 = Decode(DecodeDds, MakeCompressedDds('5', 4, 4, block));
+    ASSERT_NE(dxt5, nullptr);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(PixelAt(*dxt5, i % 4, i / 4), std::uint32_t(c.alphas[i % 8]) << 24 | 0xFFFFFF) << i;
+  }
+}
+
+TEST_F(DecodeDdsTest, CompressedFilesOfBadSizesAreRefused) {
+  const Bytes block(8, 0);
+  Bytes shortBlocks = MakeCompressedDds('1', 8, 4, Bytes(15, 0));  // two blocks less a byte
+  const Bytes cases[] = {
+      shortBlocks,
+      MakeCompressedDds('1', 0, 4, block),
+      MakeCompressedDds('5', 4, 0, Bytes(16, 0)),
+      MakeCompressedDds('1', 0x40000000, 4, block),
+      MakeCompressedDds('3', 0xFFFFFFFF, 0xFFFFFFFF, Bytes(16, 0)),
+      MakeCompressedDds('5', 4, 8, Bytes(16, 0)),  // the second row of blocks is missing
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    ExpectRefused(DecodeDds, cases[i]);
+  }
 }
 
 }  // namespace

@@ -12,18 +12,12 @@
 #include "log.h"
 #include "log_fixture.h"
 
-// The child's side: a body that meets a failure it cannot go on from. With the case
-// "graph-table-full" the failure is a new graph when the graph table is full.
+// The child's side: a body that meets a failure it cannot go on from.
 int RunFatalStopChild(const char* folder, const char* which) {
   SetCurrentDirectoryA(folder);
   std::strncpy(g_log.startFolder, folder, sizeof g_log.startFolder - 1);
   ResetLogFile();
   LockLibrary();
-  if (std::strcmp(which, "graph-table-full") == 0) {
-    ResetHandleTable(&g_graphTable);
-    g_graphTable.header.count = HandleSlotCount(HANDLE_GRAPH);
-    MakeGraphData(1, 1, 0, nullptr, 0);
-  }
   if (std::strcmp(which, "display-mode-unavailable") == 0) {
     // Full screen at 640 x 480, which the virtual display cannot be set to.
     CoInitialize(nullptr);
@@ -66,13 +60,6 @@ TEST_F(FatalStopTest, LogsTheMessageShutsDownAndEndsWithMinusOne) {
   // Then the shut-down, ending with the memory dump.
   EXPECT_EQ(lines[2], "T:Alloc memory dump");
   EXPECT_EQ(lines.back(), "T:");
-}
-
-TEST_F(FatalStopTest, FullGraphTableEndsTheProgram) {
-  EXPECT_EQ(RunChild(folder_.string(), "graph-table-full"), 0xFFFFFFFFu);
-  const auto lines = ReadLogLines();
-  ASSERT_GE(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "T:グラフィックの数が許容量を越えました終了します");
 }
 
 TEST_F(FatalStopTest, AScreenModeThatCannotBeSetEndsTheProgram) {

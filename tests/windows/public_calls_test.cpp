@@ -27,6 +27,7 @@
 #include "input/input.h"
 #include "input/input_state.h"
 #include "image_bytes.h"
+#include "library_pair.h"
 #include "log_fixture.h"
 #include "loopback_peers.h"
 #include "pelto.h"
@@ -1020,17 +1021,9 @@ TEST_F(PublicCallTest, WithoutAnAudioDeviceEverySoundCallFailsAndTheProgramGoesO
 
 TEST_F(PublicCallTest, ConnectionsOfThisLibraryTalkOverLoopback) {
   Start();
-  ASSERT_EQ(PreparationListenNetWork(0, 1), 0);
+  int client = -1, server = -1;
+  ASSERT_TRUE(ConnectLibraryPair(&client, &server));
   const int port = GetListenNetWorkPort();
-  ASSERT_GT(port, 0);
-  const int client = ConnectNetWork(kLoopback, port);
-  ASSERT_NE(client, -1);
-  int server = -1;
-  ASSERT_TRUE(WaitFor([&] {
-    ProcessMessage();
-    if (server == -1) server = TakeNewConnection();
-    return server != -1 && GetNetWorkAcceptState(client) == 1;
-  }));
   EXPECT_EQ(NetWorkSend(client, "hello", 5), 0);
   EXPECT_EQ(NetWorkSend(client, "x", -1), -1);
   ASSERT_TRUE(WaitFor([&] {
