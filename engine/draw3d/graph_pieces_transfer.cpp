@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 
@@ -60,6 +61,7 @@ void HeldLockOrigin(const SurfaceData* texture, int* x, int* y) {
 // The picture goes into a system-memory texture of the same size and format, which the device
 // then loads into the real one. Neither step may fail.
 int WriteThroughWorkTexture(const PieceWrite& w) {
+  ReleaseHeldLocks();
   const SurfaceData* texture = w.texture;
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
@@ -156,6 +158,7 @@ int TransferImageToPieces(const GraphImage* image, const GraphImage* alphaImage,
 }
 
 int TransferSurfaceToPieces(IDirectDrawSurface7* surface, GraphData* graph) {
+  ReleaseHeldLocks();
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
