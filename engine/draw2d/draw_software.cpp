@@ -218,9 +218,9 @@ int RunGraphMember(const SurfaceData* data, const PixelRect& destRect, const Pix
 }
 
 // The scaled and four-corner members over the frame: `run` is RunExtendBlit or RunModiBlit, and
-// the source rectangle holds every pixel it reads. The destination is read from a copy when the
-// member blends and the target lies in video memory or the source brings an alpha plane; 8-bit
-// screens only copy.
+// the source rectangle holds every pixel it reads. Drawn onto its own surface, the destination is
+// read from a copy when the member blends and the target lies in video memory or the source
+// brings an alpha plane; 8-bit screens only copy.
 template <class Plan>
 using SourceRun = void (*)(const BlitFormat& format, const BlitBlend& blend, int transparent,
                            std::uint32_t key, const Plan& plan, BlitPixels dest,
@@ -311,6 +311,22 @@ bool NeedsSoftware(const SurfaceData* data) {
   return state.blendMode != BlendNone;
 }
 
+// A copy this small goes to the blitter over the held locks: under Wine a hardware copy waits for
+// wined3d's command stream, about 17 us for a keyed 32x32 sprite against well under one in the
+// blitter (bench_bunnymark's 2d-keyed case), while the screen-sized copies of bench_frame are
+// faster in hardware. 8-bit screens, the front screen (never held) and a graph copied onto its
+// own surface keep the hardware copy.
+constexpr long long kSoftwareCopyMaxPixels = 64 * 64;
+
+bool CopiesFasterInSoftware(const GraphBlitPlan& plan, const SurfaceData* data) {
+  if (ScreenIs8Bit() || data->surface == g_drawState.targetSurface ||
+      g_drawState.targetSurface == g_display.primary)
+    return false;
+  const long long width = plan.dest.right - plan.dest.left;
+  const long long height = plan.dest.bottom - plan.dest.top;
+  return width * height <= kSoftwareCopyMaxPixels;
+}
+
 int HardwareCopy(const GraphBlitPlan& plan, const SurfaceData* data, int transparent) {
   ReleaseHeldLocks();
   IDirectDrawSurface7* target = g_drawState.targetSurface;
@@ -347,7 +363,7 @@ int G_DDraw_DrawGraph(int x, int y, int piece, int transparent) {
   if (!PlanGraphBlit(CurrentDrawArea(), x, y, surface->sourceX, surface->sourceY, surface->width,
                      surface->height, &plan))
     return 0;
-  if (NeedsSoftware(data))
+  if (NeedsSoftware(data) || CopiesFasterInSoftware(plan, data))
     return DrawGraphSoftware(plan, data, transparent, SurfaceDataScreenKey(data));
   return HardwareCopy(plan, data, transparent);
 }

@@ -41,23 +41,6 @@ void DrawFrame(SDL_Renderer* renderer, SDL_Texture* sprite,
   SDL_RenderPresent(renderer);
 }
 
-// As bench_bunnymark's: the timed frames' mean, or the first ten's for a count far too slow.
-double RunCount(SDL_Renderer* renderer, SDL_Texture* sprite, int count, bool* sampled) {
-  std::vector<bunnymark::Sprite> sprites = bunnymark::MakeSprites(count);
-  *sampled = false;
-  double start = NowMs();
-  for (int frame = 0; frame < bunnymark::kWarmUpFrames + bunnymark::kTimedFrames; ++frame) {
-    if (frame == 10 && (NowMs() - start) / 10 > bunnymark::kGiveUpMs) {
-      *sampled = true;
-      return (NowMs() - start) / 10;
-    }
-    if (frame == bunnymark::kWarmUpFrames) start = NowMs();
-    if (Quit()) return -1;
-    DrawFrame(renderer, sprite, &sprites);
-  }
-  return (NowMs() - start) / bunnymark::kTimedFrames;
-}
-
 bool RunCase(const Case& c) {
   SDL_Window* window = SDL_CreateWindow("bunnymark", SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, bunnymark::kWidth,
@@ -82,7 +65,10 @@ bool RunCase(const Case& c) {
     SDL_SetTextureBlendMode(sprite, SDL_BLENDMODE_BLEND);
     for (int count : bunnymark::kCounts) {
       bool sampled = false;
-      const double ms = RunCount(renderer, sprite, count, &sampled);
+      const double ms = bunnymark::TimeCount(
+          count,
+          [&](std::vector<bunnymark::Sprite>* sprites) { DrawFrame(renderer, sprite, sprites); },
+          Quit, NowMs, &sampled);
       if (ms < 0) break;
       std::printf("bunnymark %s %d %.3f%s\n", c.name, count, ms,
                   sampled ? " (frames 0-10)" : "");

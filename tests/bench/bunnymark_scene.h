@@ -65,4 +65,24 @@ inline void Move(Sprite* s) {
   if (s->y < 0 || s->y > kHeight - kSprite) s->dy = -s->dy, s->y += 2 * s->dy;
 }
 
+// The mean time in ms of the timed frames of `count` sprites, drawn by frame(&sprites) with the
+// clock nowMs(); -1 when quit() says the program was told to end. A count whose first ten frames
+// already take kGiveUpMs each is timed over those ten alone (*sampled set).
+template <class Frame, class Quit, class Clock>
+double TimeCount(int count, Frame frame, Quit quit, Clock nowMs, bool* sampled) {
+  std::vector<Sprite> sprites = MakeSprites(count);
+  *sampled = false;
+  double start = nowMs();
+  for (int i = 0; i < kWarmUpFrames + kTimedFrames; ++i) {
+    if (i == 10 && (nowMs() - start) / 10 > kGiveUpMs) {
+      *sampled = true;
+      return (nowMs() - start) / 10;
+    }
+    if (i == kWarmUpFrames) start = nowMs();
+    if (quit()) return -1;
+    frame(&sprites);
+  }
+  return (nowMs() - start) / kTimedFrames;
+}
+
 }  // namespace bunnymark
