@@ -10,8 +10,8 @@
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
-#include "draw2d/lock_hold.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/movie.h"
 
