@@ -6,6 +6,7 @@
 #include "draw2d/default_palette.h"
 #include "draw2d/display.h"
 #include "draw2d/display_internal.h"
+#include "draw2d/lock_hold.h"
 #include "image/color_format.h"
 
 namespace {
@@ -46,6 +47,7 @@ bool InVideoMemory(IDirectDrawSurface7* surface) {
 }
 
 void ClearSurface(IDirectDrawSurface7* surface) {
+  ReleaseHeldLocks();
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
   fx.dwFillColor = 0;
@@ -183,6 +185,7 @@ int CreateScreenSurfaces() {
 }
 
 int ReleaseScreenSurfaces() {
+  ReleaseHeldLocks();
   if (!g_display.directDraw) return -1;
   if (g_display.primary) {
     WriteLog("メインサーフェスを破棄をします... 完了しました\n");
@@ -197,6 +200,7 @@ int ReleaseScreenSurfaces() {
 }
 
 int RestoreScreenSurfaces() {
+  ReleaseHeldLocks();
   for (IDirectDrawSurface7* surface : {g_display.primary, g_display.back})
     if (surface && surface->IsLost() == DDERR_SURFACELOST) surface->Restore();
   return 0;

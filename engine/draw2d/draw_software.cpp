@@ -1,8 +1,10 @@
 // The 2D drawing members on DirectDraw surfaces. A graph at its own size is a hardware copy when
-// no per-pixel work is asked for; everything else goes to the software blitters: the pixels a
-// member reads are made addressable (destination pixels in video memory copied to WorkSurface1,
-// video-memory sources to WorkSurface2), the surfaces are locked for the duration of one call,
-// and the platform-free Run half walks them.
+// no per-pixel work is asked for; everything else goes to the software blitters over the target
+// and source surfaces locked and kept locked across draws (draw2d/lock_hold.h): a software draw
+// costs its pixels, not a platform lock each. Every hardware access lets the held locks go first.
+// A graph drawn onto its own surface alone takes the older frame, copies in the work surfaces
+// (destination pixels in video memory to WorkSurface1, video-memory sources to WorkSurface2) and
+// locks for the duration of the one call, so that it reads the pixels as they were.
 #include <limits>
 
 #include "core/fatal.h"
@@ -12,6 +14,7 @@
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_internal.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 
 namespace {
@@ -29,6 +32,37 @@ bool LockSurface(IDirectDrawSurface7* surface, DWORD flags, LockedSurface* out) 
   if (FAILED(surface->Lock(nullptr, &desc, flags, nullptr))) return false;
   *out = {surface, static_cast<std::uint8_t*>(desc.lpSurface), desc.lPitch, true};
   return true;
+}
+
+bool LockForHold(void* surface, bool write, std::uint8_t** pixels, std::ptrdiff_t* pitch) {
+  LockedSurface locked;
+  const DWORD flags = DDLOCK_WAIT | (write ? 0 : DDLOCK_READONLY);
+  if (!LockSurface(static_cast<IDirectDrawSurface7*>(surface), flags, &locked)) return false;
+  *pixels = locked.pixels;
+  *pitch = locked.pitch;
+  return true;
+}
+
+// A surface lost while held fails its unlock; it is locked again, and its loss seen, at its next
+// draw.
+void UnlockHeld(void* surface) { static_cast<IDirectDrawSurface7*>(surface)->Unlock(nullptr); }
+
+constexpr SurfaceLockOps kDirectDrawLockOps{LockForHold, UnlockHeld};
+
+// The surface from the held locks (locked now when it is not held yet), as a lock this call
+// does not undo.
+bool HoldSurface(IDirectDrawSurface7* surface, bool write, LockedSurface* out) {
+  if (!SurfaceLockOpsInUse()) SetSurfaceLockOps(&kDirectDrawLockOps);
+  HeldLock held{};
+  if (!HoldSurfaceLock(surface, write, &held)) return false;
+  *out = {surface, held.pixels, held.pitch, false};
+  return true;
+}
+
+// The primary surface is never left locked: the window's own drawing and the present reach it
+// outside the library's calls.
+void LetGoOfPrimary() {
+  if (SurfaceLockHeld(g_display.primary)) ReleaseHeldLocks();
 }
 
 // A surface already locked by this call (a source that is also the target) is read through the
@@ -136,13 +170,15 @@ void UnlockGraphSurfaces(GraphLocks* locks) {
   UnlockSurface(&locks->target);
 }
 
-// The frame of the graph members. The destination rectangle (target coordinates) is read from a
-// copy in WorkSurface1 at (0, 0) when `wantsReadCopy` and the copy can be made, else where it
-// is; the source rectangle (in its SurfaceData surface) in place or from a copy in WorkSurface2.
-// run(target, destRead, source) gets each at its rectangle's top-left, under the three locks.
+// A graph drawn onto its own surface. The destination rectangle (target coordinates) is read
+// from a copy in WorkSurface1 at (0, 0) when `wantsReadCopy` and the copy can be made, else where
+// it is; the source rectangle (in its SurfaceData surface) in place or from a copy in
+// WorkSurface2. run(target, destRead, source) gets each at its rectangle's top-left, under the
+// three locks, taken for this call alone.
 template <typename Run>
-int RunGraphMember(const SurfaceData* data, const PixelRect& destRect, const PixelRect& sourceRect,
+int RunOnOwnSurface(const SurfaceData* data, const PixelRect& destRect, const PixelRect& sourceRect,
                    bool wantsReadCopy, const char* const (&messages)[3], Run run) {
+  ReleaseHeldLocks();
   const PixelRect dest = OnTarget(destRect);
   const bool readCopy =
       wantsReadCopy && CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, 0, 0);
@@ -155,10 +191,36 @@ int RunGraphMember(const SurfaceData* data, const PixelRect& destRect, const Pix
   return 0;
 }
 
+// The frame of the graph members. The target and the source are taken from the held locks and
+// run(target, destRead, source) gets each at its rectangle's top-left, the destination read where
+// it is written. A graph drawn onto the surface it is read from takes the per-call frame instead
+// (RunOnOwnSurface).
+template <typename Run>
+int RunGraphMember(const SurfaceData* data, const PixelRect& destRect, const PixelRect& sourceRect,
+                   bool wantsReadCopy, const char* const (&messages)[3], Run run) {
+  if (data->surface == g_drawState.targetSurface)
+    return RunOnOwnSurface(data, destRect, sourceRect, wantsReadCopy, messages, run);
+  const PixelRect dest = OnTarget(destRect);
+  LockedSurface target;
+  LockedSurface source;
+  if (!HoldSurface(g_drawState.targetSurface, true, &target)) {
+    WriteLog(messages[0]);
+    return -1;
+  }
+  if (!HoldSurface(data->surface, false, &source)) {
+    WriteLog(messages[1]);
+    return -1;
+  }
+  const BlitPixels out = At(target, dest.left, dest.top);
+  run(out, out, At(source, sourceRect.left, sourceRect.top));
+  LetGoOfPrimary();
+  return 0;
+}
+
 // The scaled and four-corner members over the frame: `run` is RunExtendBlit or RunModiBlit, and
-// the source rectangle holds every pixel it reads. The destination is read from a copy when the
-// member blends and the target lies in video memory or the source brings an alpha plane; 8-bit
-// screens only copy.
+// the source rectangle holds every pixel it reads. Drawn onto its own surface, the destination is
+// read from a copy when the member blends and the target lies in video memory or the source
+// brings an alpha plane; 8-bit screens only copy.
 template <class Plan>
 using SourceRun = void (*)(const BlitFormat& format, const BlitBlend& blend, int transparent,
                            std::uint32_t key, const Plan& plan, BlitPixels dest,
@@ -191,28 +253,16 @@ bool BeginGraphMember(const GraphData* graph, const Surface2D** surface, const S
   return *data && (*data)->surface;
 }
 
-// Boxes and lines: the destination pixels of `box` (target coordinates) are read from a copy in
-// WorkSurface1 at the box's own place when the target lies in video memory and `blending` asks
-// for them, else where they are. The target (and the copy) are locked around `run(out, read)`;
-// a failed lock ends the program.
+// Boxes, lines and shapes: the target is taken from the held locks around `run(out, read)`, the
+// destination read where it is written; a failed lock ends the program.
 template <typename Run>
-void RunOnShape(const PixelRect& box, bool blending, const char* targetMessage,
-                const char* readMessage, Run run) {
+void RunOnShape(const PixelRect& box, const char* targetMessage, Run run) {
   const PixelRect dest = OnTarget(box);
-  const bool readCopy =
-      blending && g_drawState.targetInVideoMemory &&
-      CopyToWork(g_display.workSurface1, g_drawState.targetSurface, dest, box.left, box.top);
   LockedSurface target;
-  LockedSurface read;
-  if (!LockSurface(g_drawState.targetSurface, DDLOCK_WAIT, &target)) FatalStop(targetMessage);
-  if (readCopy && !LockSurface(g_display.workSurface1, DDLOCK_WAIT | DDLOCK_READONLY, &read)) {
-    UnlockSurface(&target);
-    FatalStop(readMessage);
-  }
+  if (!HoldSurface(g_drawState.targetSurface, true, &target)) FatalStop(targetMessage);
   const BlitPixels out = At(target, dest.left, dest.top);
-  run(out, readCopy ? At(read, box.left, box.top) : out);
-  UnlockSurface(&read);
-  UnlockSurface(&target);
+  run(out, out);
+  LetGoOfPrimary();
 }
 
 int Truncated(float value) {
@@ -261,7 +311,24 @@ bool NeedsSoftware(const SurfaceData* data) {
   return state.blendMode != BlendNone;
 }
 
+// A copy this small goes to the blitter over the held locks: under Wine a hardware copy waits for
+// wined3d's command stream, about 17 us for a keyed 32x32 sprite against well under one in the
+// blitter (bench_bunnymark's 2d-keyed case), while the screen-sized copies of bench_frame are
+// faster in hardware. 8-bit screens, the front screen (never held) and a graph copied onto its
+// own surface keep the hardware copy.
+constexpr long long kSoftwareCopyMaxPixels = 64 * 64;
+
+bool CopiesFasterInSoftware(const GraphBlitPlan& plan, const SurfaceData* data) {
+  if (ScreenIs8Bit() || data->surface == g_drawState.targetSurface ||
+      g_drawState.targetSurface == g_display.primary)
+    return false;
+  const long long width = plan.dest.right - plan.dest.left;
+  const long long height = plan.dest.bottom - plan.dest.top;
+  return width * height <= kSoftwareCopyMaxPixels;
+}
+
 int HardwareCopy(const GraphBlitPlan& plan, const SurfaceData* data, int transparent) {
+  ReleaseHeldLocks();
   IDirectDrawSurface7* target = g_drawState.targetSurface;
   const int x = plan.dest.left + g_drawState.windowClip.left;
   const int y = plan.dest.top + g_drawState.windowClip.top;
@@ -296,7 +363,7 @@ int G_DDraw_DrawGraph(int x, int y, int piece, int transparent) {
   if (!PlanGraphBlit(CurrentDrawArea(), x, y, surface->sourceX, surface->sourceY, surface->width,
                      surface->height, &plan))
     return 0;
-  if (NeedsSoftware(data))
+  if (NeedsSoftware(data) || CopiesFasterInSoftware(plan, data))
     return DrawGraphSoftware(plan, data, transparent, SurfaceDataScreenKey(data));
   return HardwareCopy(plan, data, transparent);
 }
@@ -384,11 +451,11 @@ int G_DDraw_DrawFillBox(int x1, int y1, int x2, int y2, unsigned int color) {
     fx.dwSize = sizeof fx;
     fx.dwFillColor = bright;
     RECT rect = AsRect(OnTarget(box));
+    ReleaseHeldLocks();
     g_drawState.targetSurface->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     return 0;
   }
-  RunOnShape(box, true, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox ",
-             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawFillBox ",
+  RunOnShape(box, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawFillBox ",
              [&](BlitPixels out, BlitPixels read) {
                RunFillBox(g_display.blitFormat, blend, bright, color, box, out, read);
              });
@@ -404,9 +471,7 @@ int G_DDraw_DrawShape(const Shape& shape, unsigned int color) {
   const BlitBlend blend = CurrentBlend();
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
   // One lock for the whole shape, however many spans it has.
-  RunOnShape(bounds, blend.mode != BlendNone,
-             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawShape ",
-             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawShape ",
+  RunOnShape(bounds, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawShape ",
              [&](BlitPixels out, BlitPixels read) {
                RunShape(g_display.blitFormat, blend, bright, color, shape, area, bounds, out,
                         read);
@@ -421,9 +486,7 @@ int G_DDraw_DrawLine(int x1, int y1, int x2, int y2, unsigned int color) {
   if (!PlanLine(CurrentDrawArea(), x1, y1, x2, y2, &plan)) return 0;
   const BlitBlend blend = CurrentBlend();
   const std::uint32_t bright = BrightenColor(&g_screenColorFormat, color, blend.brightness);
-  RunOnShape(plan.box, blend.mode != BlendNone,
-             "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine ",
-             "転送元サーフェスのロックに失敗しました in G_DDraw_DrawLine",
+  RunOnShape(plan.box, "転送先サーフェスのロックに失敗しました in G_DDraw_DrawLine ",
              [&](BlitPixels out, BlitPixels read) {
                RunLine(g_display.blitFormat, blend, bright, color, plan, out, read);
              });

@@ -8,6 +8,7 @@
 #include "draw2d/draw_internal.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 #include "pelto.h"
 
@@ -30,6 +31,7 @@ PixelRect CurrentDrawArea() {
 
 int SurfaceCopy(IDirectDrawSurface7* dest, IDirectDrawSurface7* source, int x, int y,
                 const RECT& rect, int method) {
+  ReleaseHeldLocks();
   if (method == -1) method = g_display.useBitBltForCopy;
   if (method == 1) {
     HDC destDc = nullptr;

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "draw2d/display.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // Frames of another depth reach an 8-bit surface through GDI, which maps them onto the palette.
 int CopyThroughGdi(const MovieFrame* movie, IDirectDrawSurface7* target, const RECT& area,
                    const GraphData* graph) {
+  ReleaseHeldLocks();
   HDC frameDc = nullptr;
   if (FAILED(movie->surface->GetDC(&frameDc)))
     return WriteLog("ムービーグラフィックサーフェスのロックに失敗しました\n");
@@ -31,6 +33,7 @@ int CopyThroughGdi(const MovieFrame* movie, IDirectDrawSurface7* target, const R
 }  // namespace
 
 int CopyMovieFrameToSurface2D(const MovieFrame* movie, GraphData* graph) {
+  ReleaseHeldLocks();
   if (!movie || !movie->surface || !graph || graph->surfaceCount == 0) return -1;
   const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[0]));
   SurfaceData* data = GetSurface2DData(piece);

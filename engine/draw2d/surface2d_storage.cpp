@@ -2,6 +2,7 @@
 // storage operations.
 #include "draw2d/draw2d.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 
 namespace {
@@ -18,6 +19,7 @@ SurfaceData* Surface2DAt(const GraphData* graph, int x, int y) {
 }
 
 int ClearSurface2D(const GraphData* graph) {
+  ReleaseHeldLocks();
   SurfaceData* data = Surface2DAt(graph, 0, 0);
   if (!data || !data->surface) return -1;
   if (data->zBuffer) {

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "draw2d/display.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 #include "image/bmp_gdi.h"
 #include "image/color_format.h"
@@ -15,6 +16,7 @@ bool EmptyRect(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.t
 // On an 8-bit screen the picture goes through a GDI bitmap, which maps it onto the palette.
 int WriteThroughGdi(const GraphImage* image, const PixelRect& rect, IDirectDrawSurface7* surface,
                     int x, int y) {
+  ReleaseHeldLocks();
   BmpInfoHeader header{};
   void* pixels = nullptr;
   const int converted = GraphImageToBmp(image, &header, &pixels, 0);
@@ -41,6 +43,7 @@ int WriteThroughGdi(const GraphImage* image, const PixelRect& rect, IDirectDrawS
 
 int WriteColor(const GraphImage* image, const PixelRect& rect, IDirectDrawSurface7* surface, int x,
                int y) {
+  ReleaseHeldLocks();
   RECT lockRect{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
@@ -160,6 +163,7 @@ int WriteImageRectToGraph2D(const GraphImage* image, const GraphImage* alphaImag
 }
 
 int FillGraphColor2D(GraphData* graph, int red, int green, int blue, int alpha) {
+  ReleaseHeldLocks();
   int result = 0;
   for (std::uint32_t i = 0; i < graph->surfaceCount; ++i) {
     const Surface2D* piece = GetSurface2D(static_cast<int>(graph->surfaceHandles[i]));

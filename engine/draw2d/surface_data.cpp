@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "draw2d/display.h"
+#include "draw2d/lock_hold.h"
 #include "image/color_format.h"
 
 SurfaceDataTable g_surfaceData;
@@ -132,6 +133,7 @@ int CreateSurfaceDataSurface(int handle) {
 }
 
 int ReleaseSurfaceDataSurface(int handle) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
   DropLock(data);
@@ -191,6 +193,7 @@ std::uint32_t SurfaceDataScreenKey(const SurfaceData* data) {
 }
 
 int SetSurfaceDataColorKey(int handle) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
   DDCOLORKEY key{};
@@ -211,6 +214,7 @@ int SetSurfaceDataColorKey(int handle) {
 }
 
 int SetSurfaceDataZBuffer(int handle, int wanted) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
   wanted = wanted ? 1 : 0;
@@ -245,6 +249,7 @@ int SetSurfaceDataZBuffer(int handle, int wanted) {
 }
 
 int RestoreSurfaceData(int handle) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !data->surface) return -1;
   if (data->zBuffer && data->zBuffer->IsLost() == DDERR_SURFACELOST) data->zBuffer->Restore();
@@ -255,6 +260,7 @@ int RestoreSurfaceData(int handle) {
 
 int LockSurfaceData(int handle, std::int32_t* pitch, void** pointer, int writeOnly,
                     const RECT* rect) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data) return -1;
   if (data->lockCount > 0) {
@@ -295,6 +301,7 @@ int UnlockSurfaceData(int handle) {
 }
 
 int FillSurfaceData(int handle, int red, int green, int blue, int alpha) {
+  ReleaseHeldLocks();
   SurfaceData* data = GetSurfaceData(handle);
   if (!data || !data->surface) return -1;
   const ColorFormat* format = data->pixelFormat ? data->pixelFormat : &g_screenColorFormat;

@@ -1,6 +1,7 @@
 // The drawing state's device operations on a Direct3D 7 device.
 #include <cstring>
 
+#include "draw2d/lock_hold.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d_context.h"
 
@@ -28,7 +29,11 @@ void DrawPrimitive(void* device, std::uint32_t primitive, std::uint32_t fvf, con
                                 const_cast<void*>(vertices), count, 0);
 }
 
-void BeginScene(void* device) { Device(device)->BeginScene(); }
+// The device renders into surfaces the 2D side may hold locked: they are let go first.
+void BeginScene(void* device) {
+  ReleaseHeldLocks();
+  Device(device)->BeginScene();
+}
 void EndScene(void* device) { Device(device)->EndScene(); }
 
 int SetViewport(void* device, const Viewport3D* viewport) {

@@ -11,6 +11,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/draw_calls.h"
@@ -591,6 +592,7 @@ DDBLTFX DepthFill() {
 }  // namespace
 
 int ClearTarget3D() {
+  ReleaseHeldLocks();
   if (!g_graphSystem.initialised) return 0;
   if (!SettleDeviceForClear()) return -1;
   const int target = g_drawState.drawTarget;
@@ -602,6 +604,7 @@ int ClearTarget3D() {
 }
 
 int ClearPiecesTarget3D(const GraphData* graph) {
+  ReleaseHeldLocks();
   if (!g_graphSystem.initialised) return 0;
   if (!SettleDeviceForClear()) return -1;
   SurfaceData* texture = PieceTexture(FirstPiece(graph));

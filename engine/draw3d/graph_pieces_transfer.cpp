@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "draw2d/color_format_ddraw.h"
 #include "draw2d/display.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/direct3d_context.h"
 #include "draw3d/graph_pieces.h"
 
@@ -61,6 +62,7 @@ void HeldLockOrigin(const SurfaceData* texture, int* x, int* y) {
 // then loads into the real one. Either step failing refuses the write, with a line in the log;
 // the graph is made or loaded no further, and the program goes on.
 int WriteThroughWorkTexture(const PieceWrite& w) {
+  ReleaseHeldLocks();
   const SurfaceData* texture = w.texture;
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
@@ -160,6 +162,7 @@ int TransferImageToPieces(const GraphImage* image, const GraphImage* alphaImage,
 }
 
 int TransferSurfaceToPieces(IDirectDrawSurface7* surface, GraphData* graph) {
+  ReleaseHeldLocks();
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))

@@ -16,6 +16,7 @@
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface_data.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
@@ -86,6 +87,7 @@ struct PieceCopy {
 };
 
 int BeginReadBack(int x1, int y1, int x2, int y2, int graph, int flag, ReadBack* r) {
+  ReleaseHeldLocks();
   *r = ReadBack{x1, y1, x2, y2, GetGraphData(graph), g_drawState.targetSurface, 0, 0, 0, 0, false};
   if (!r->graph || !r->graph->texture || !r->source) return -1;
   r->desktop = flag == 0 && DisplayInWindow() && g_drawState.drawTarget == SCREEN_FRONT;

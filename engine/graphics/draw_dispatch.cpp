@@ -11,6 +11,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/draw_calls.h"
 #include "graphics/movie.h"
 
@@ -30,6 +31,8 @@ const GraphData* DrawableGraph(int graph) {
   const GraphData* record = GetGraphData(graph);
   if (!record || BlendGraphRefuses(record)) return nullptr;
   g_systemHooks.waitWhileInactive();
+  // A movie's frame is copied in through the platform before it is drawn.
+  if (record->movie != -1) ReleaseHeldLocks();
   return record;
 }
 

@@ -6,6 +6,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw2d.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 #include "image/color_format.h"
 
@@ -79,6 +80,8 @@ int DrawThroughWorkSurface(int x, int y, const char* text, std::uint32_t color,
 
 int DrawString2D(int x, int y, const char* text, std::uint32_t color, std::uint32_t edgeColor,
                  const StringFont2D& font) {
+  // The font draws through GDI or its own lock of the target.
+  ReleaseHeldLocks();
   if (font.textureCache || !g_display.directDraw || !g_drawState.targetSurface || !text) return -1;
   FlushDrawing3DBefore2D();
   const bool plain = g_drawState.blendMode == BlendNone || ScreenIs8Bit();

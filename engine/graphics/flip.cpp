@@ -13,6 +13,7 @@
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/present_wait.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
@@ -88,6 +89,7 @@ void FillBesideScreen() {
 }  // namespace
 
 int FlipScreenBody() {
+  ReleaseHeldLocks();
   if (!g_display.directDraw) return -1;
   g_systemHooks.waitWhileInactive();
   PaceFrame(&g_framePacer, PaceClock{nullptr, ClockUs, SleepFor});
@@ -168,6 +170,7 @@ void WaitVBlankWithLead() {
 }
 
 int ClearTarget() {
+  ReleaseHeldLocks();
   if (!g_display.directDraw) return -1;
   FlushDrawing3D();
   DDBLTFX fx{};

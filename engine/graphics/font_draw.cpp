@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
+#include "draw2d/lock_hold.h"
 #include "graphics/font.h"
 #include "image/color_format.h"
 
@@ -52,6 +53,7 @@ const FontGlyphCell* CellOf(FontData* font, int handle, std::uint32_t key) {
 // Renders, in one batch, the characters of the string the cache does not hold: at most 256, and
 // fewer than the cells, so that the batch never evicts its own glyphs.
 void RenderMissingGlyphs(FontData* font, int handle, const TextSpan& text) {
+  ReleaseHeldLocks();
   const int limit = std::min(kFontBatchMax, font->cellCount - 1);
   int count = 0;
   ForEachGlyphKey(text, [&](std::uint32_t key) {

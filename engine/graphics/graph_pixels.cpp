@@ -11,6 +11,7 @@
 #include "draw2d/display.h"
 #include "draw2d/graph_record.h"
 #include "draw2d/graph_storage.h"
+#include "draw2d/lock_hold.h"
 #include "draw3d/direct3d.h"
 #include "graphics/draw_target.h"
 #include "image/image_formats.h"
@@ -29,6 +30,7 @@ POINT FrontOrigin() {
 
 // The screen's rectangle, in the screen's own coordinates, into the picture.
 int ReadScreenRect(int screen, const PixelRect& rect, GraphImage* out) {
+  ReleaseHeldLocks();
   IDirectDrawSurface7* surface = screen == SCREEN_BACK ? g_display.back : g_display.primary;
   if (!surface) return -1;
   FlushDrawing3D();

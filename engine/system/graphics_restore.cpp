@@ -7,6 +7,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/direct3d.h"
 #include "draw3d/draw_calls.h"
@@ -18,6 +19,7 @@
 #include "system/message_pump.h"
 
 int RestoreGraphics() {
+  ReleaseHeldLocks();
   // Movie streams hold surfaces of the DirectDraw object that goes; they are opened again on the
   // new one at the end.
   ReleaseAllMovieStreams();

@@ -7,6 +7,7 @@
 #include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/graph_record.h"
+#include "draw2d/lock_hold.h"
 #include "graphics/graph_restore.h"
 #include "input/input.h"
 #include "input/pad_slots.h"
@@ -67,6 +68,8 @@ void PumpMessages() {
 }  // namespace
 
 int ProcessMessageBody() {
+  // The pump hands the surfaces to the window's drawing and the restore: no lock stays held.
+  ReleaseHeldLocks();
   if (g_window.mainWindow) {
     PumpMessages();
     if (!g_window.windowMode) SetMouseCursorVisibleBody(g_window.cursorRequested);

@@ -1,7 +1,10 @@
 // The public call frame: take the library lock, run the body, release the lock, return the body's
 // result. Settings run at any time (Locked); every other call runs only while the system is up
 // (Running) and is refused before InitSystem and after EndSystem. The few calls whose public
-// form differs from their body's are joined to it by the small adapters below.
+// form differs from their body's are joined to it by the small adapters below. The surface locks
+// the 2D side keeps across its software draws (draw2d/lock_hold.h) are let go at the start of
+// every call but the drawing calls and the drawing state's (Drawing), whose bodies let them go
+// themselves before any other use of a surface.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "core/text_encoding.h"
 #include "core/window_state.h"
 #include "draw2d/display.h"
+#include "draw2d/lock_hold.h"
 #include "graphics/draw_dispatch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/draw_target.h"
@@ -42,6 +46,7 @@ namespace {
 template <auto Body, typename... Args>
 auto Locked(Args... args) {
   LockLibrary();
+  ReleaseHeldLocks();
   const auto result = Body(args...);
   UnlockLibrary();
   return result;
@@ -52,9 +57,19 @@ template <typename Result>
 constexpr Result kRefused = static_cast<Result>(-1);
 
 template <auto Body, typename... Args>
+auto Drawing(Args... args) {
+  using Result = decltype(Body(args...));
+  LockLibrary();
+  const Result result = g_window.initialised ? Body(args...) : kRefused<Result>;
+  UnlockLibrary();
+  return result;
+}
+
+template <auto Body, typename... Args>
 auto Running(Args... args) {
   using Result = decltype(Body(args...));
   LockLibrary();
+  ReleaseHeldLocks();
   const Result result = g_window.initialised ? Body(args...) : kRefused<Result>;
   UnlockLibrary();
   return result;
@@ -170,7 +185,7 @@ int GetTextEncoding() { return Locked<GetTextEncodingBody>(); }
 
 // Window, messages and time.
 int ProcessMessage() { return Running<ProcessMessageCallBody>(); }
-int GetClockMs() { return Running<ClockMs>(); }
+int GetClockMs() { return Drawing<ClockMs>(); }
 int GetPresentCount() { return Running<PresentCount>(); }
 int WaitVerticalBlank(int count) { return Running<WaitVerticalBlankBody>(count); }
 
@@ -179,18 +194,18 @@ int WriteLogLine(const char* text) { return Running<WriteLogLineBody>(text); }
 int SetOnScreenLogVisible(int visible) { return Running<SetOnScreenLogVisibleBody>(visible); }
 
 // Colours and drawing state.
-unsigned int MakeColor(int r, int g, int b) { return Running<MakeColorBody>(r, g, b); }
+unsigned int MakeColor(int r, int g, int b) { return Drawing<MakeColorBody>(r, g, b); }
 int SetDrawTarget(int target) { return Running<SetDrawTargetBody>(target); }
-int GetDrawTarget() { return Running<GetDrawTargetBody>(); }
-int SetBlendMode(int mode, int parameter) { return Running<SetBlendModeBody>(mode, parameter); }
-int GetBlendMode(int* mode, int* parameter) { return Running<GetBlendModeBody>(mode, parameter); }
-int SetBrightness(int r, int g, int b) { return Running<SetBrightnessChannels>(r, g, b); }
-int GetBrightness(int* r, int* g, int* b) { return Running<GetBrightnessChannels>(r, g, b); }
+int GetDrawTarget() { return Drawing<GetDrawTargetBody>(); }
+int SetBlendMode(int mode, int parameter) { return Drawing<SetBlendModeBody>(mode, parameter); }
+int GetBlendMode(int* mode, int* parameter) { return Drawing<GetBlendModeBody>(mode, parameter); }
+int SetBrightness(int r, int g, int b) { return Drawing<SetBrightnessChannels>(r, g, b); }
+int GetBrightness(int* r, int* g, int* b) { return Drawing<GetBrightnessChannels>(r, g, b); }
 int SetDrawRegion(int x1, int y1, int x2, int y2) {
-  return Running<SetDrawRegionBody>(x1, y1, x2, y2);
+  return Drawing<SetDrawRegionBody>(x1, y1, x2, y2);
 }
 int GetDrawRegion(int* x1, int* y1, int* x2, int* y2) {
-  return Running<GetDrawRegionBody>(x1, y1, x2, y2);
+  return Drawing<GetDrawRegionBody>(x1, y1, x2, y2);
 }
 int SetTransparentColor(int r, int g, int b) { return Running<SetTransparentChannels>(r, g, b); }
 int GetTransparentColor(int* r, int* g, int* b) { return Running<GetTransparentChannels>(r, g, b); }
@@ -207,44 +222,44 @@ int GetBlendGraphSource(int* graph, int* borderParam, int* borderRange) {
 int ClearDrawTarget() { return Running<ClearTarget>(); }
 int FlipScreen() { return Running<FlipScreenBody>(); }
 int PutGraph(int x, int y, int graph, int transparent) {
-  return Running<PutGraphBody>(x, y, graph, transparent);
+  return Drawing<PutGraphBody>(x, y, graph, transparent);
 }
 int PutExtendGraph(int x1, int y1, int x2, int y2, int graph, int transparent) {
-  return Running<DrawExtendGraphBody>(x1, y1, x2, y2, graph, transparent);
+  return Drawing<DrawExtendGraphBody>(x1, y1, x2, y2, graph, transparent);
 }
 int PutExtendGraphF(float x1, float y1, float x2, float y2, int graph, int transparent) {
-  return Running<DrawExtendGraphFBody>(x1, y1, x2, y2, graph, transparent);
+  return Drawing<DrawExtendGraphFBody>(x1, y1, x2, y2, graph, transparent);
 }
 int PutModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
                  int transparent) {
-  return Running<DrawModiGraphBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
+  return Drawing<DrawModiGraphBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
 }
 int PutModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                   int graph, int transparent) {
-  return Running<DrawModiGraphFBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
+  return Drawing<DrawModiGraphFBody>(x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent);
 }
 int PutTurnGraph(float x, float y, float centerX, float centerY, double scale, double angle,
                  int graph, int transparent) {
-  return Running<DrawTurnGraphBody>(x, y, centerX, centerY, scale, angle, graph, transparent);
+  return Drawing<DrawTurnGraphBody>(x, y, centerX, centerY, scale, angle, graph, transparent);
 }
 int PutLine(int x1, int y1, int x2, int y2, unsigned int color) {
-  return Running<PutLineBody>(x1, y1, x2, y2, color);
+  return Drawing<PutLineBody>(x1, y1, x2, y2, color);
 }
 int PutBox(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
-  return Running<PutBoxBody>(x1, y1, x2, y2, color, fill);
+  return Drawing<PutBoxBody>(x1, y1, x2, y2, color, fill);
 }
-int PutPixel(int x, int y, unsigned int color) { return Running<PutPixelBody>(x, y, color); }
+int PutPixel(int x, int y, unsigned int color) { return Drawing<PutPixelBody>(x, y, color); }
 int PutCircle(int x, int y, int radius, unsigned int color, int fill) {
-  return Running<PutCircleBody>(x, y, radius, color, fill);
+  return Drawing<PutCircleBody>(x, y, radius, color, fill);
 }
 int PutOval(int x, int y, int radiusX, int radiusY, unsigned int color, int fill) {
-  return Running<PutOvalBody>(x, y, radiusX, radiusY, color, fill);
+  return Drawing<PutOvalBody>(x, y, radiusX, radiusY, color, fill);
 }
 int PutTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fill) {
-  return Running<PutTriangleBody>(x1, y1, x2, y2, x3, y3, color, fill);
+  return Drawing<PutTriangleBody>(x1, y1, x2, y2, x3, y3, color, fill);
 }
 int PutThickLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness) {
-  return Running<PutThickLineBody>(x1, y1, x2, y2, color, thickness);
+  return Drawing<PutThickLineBody>(x1, y1, x2, y2, color, thickness);
 }
 int PutString(int x, int y, const char* text, unsigned int color, int secondColor) {
   return Running<PutStringBody>(x, y, text, color, secondColor);
@@ -279,7 +294,7 @@ int CutGraph(int source, int countX, int countY, int width, int height, int* han
   return Running<CutGraphBody>(source, countX, countY, width, height, handles);
 }
 int QueryGraphSize(int graph, int* width, int* height) {
-  return Running<QueryGraphSizeBody>(graph, width, height);
+  return Drawing<QueryGraphSizeBody>(graph, width, height);
 }
 int CopyTargetToGraph(int x1, int y1, int x2, int y2, int graph) {
   return Running<CopyTargetToGraphBody>(x1, y1, x2, y2, graph);

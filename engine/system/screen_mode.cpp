@@ -13,6 +13,7 @@
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "draw2d/graph_record.h"
+#include "draw2d/lock_hold.h"
 #include "draw2d/surface2d.h"
 #include "draw3d/device_state.h"
 #include "draw3d/direct3d.h"
@@ -71,6 +72,7 @@ int InitDisplay() {
 }
 
 int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshRate) {
+  ReleaseHeldLocks();
   const ScreenMode old = CurrentScreenMode();
   const ScreenMode wanted{width == -1 ? old.width : width, height == -1 ? old.height : height,
                           bitDepth == -1 ? old.depth : bitDepth,
@@ -128,6 +130,7 @@ int ApplyScreenMode(int width, int height, int bitDepth, int force, int refreshR
 }
 
 int EndDisplay() {
+  ReleaseHeldLocks();
   if (!g_display.directDraw) return 0;
   WriteLog("DirectDraw 関連の終了処理をおこないます\n");
   LogIndent();

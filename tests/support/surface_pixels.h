@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "draw2d/lock_hold.h"
 #include "image/color_format.h"
 
-// A surface's pixels in the screen format, read under one lock.
+// A surface's pixels in the screen format, read under one lock. Like every reading back in the
+// library, the locks its software draws hold are let go first.
 struct SurfacePixels {
   int width = 0;
   int height = 0;
@@ -21,6 +23,7 @@ struct SurfacePixels {
 
 inline SurfacePixels ReadSurface(IDirectDrawSurface7* surface) {
   SurfacePixels pixels;
+  ReleaseHeldLocks();
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return pixels;
@@ -44,6 +47,7 @@ inline SurfacePixels ReadSurface(IDirectDrawSurface7* surface) {
 template <typename Pixel>
 bool FillSurfacePixels(IDirectDrawSurface7* surface, int left, int top, int right, int bottom,
                        Pixel pixel) {
+  ReleaseHeldLocks();
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
@@ -60,6 +64,7 @@ bool FillSurfacePixels(IDirectDrawSurface7* surface, int left, int top, int righ
 
 // One pixel in the screen format, under a lock of that pixel alone; false when the lock fails.
 inline bool ReadSurfacePixel(IDirectDrawSurface7* surface, int x, int y, std::uint32_t* value) {
+  ReleaseHeldLocks();
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
   RECT pixel{x, y, x + 1, y + 1};
