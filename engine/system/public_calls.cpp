@@ -81,6 +81,7 @@ template <auto Body, typename... Args>
 auto RunningWithInput(Args... args) {
   using Result = decltype(Body(args...));
   LockLibrary();
+  ReleaseHeldLocks();
   Result result = kRefused<Result>;
   if (g_window.initialised) {
     BringInputUp();
