@@ -469,13 +469,18 @@ TEST_F(InputTest, TheMouseMovedToAScreenPixelReadsBackAsIt) {
   for (const Case& c : cases) {
     g_window.windowMode = c.windowMode;
     g_window.windowScale = c.scale;
-    EXPECT_EQ(SetMousePosBody(c.x, c.y), 0);
+    // The cursor is the display's: a test beside this one may move it between the two calls, so
+    // a move is tried again when it reads back as neither this point nor its pixel.
     POINT cursor{};
-    GetCursorPos(&cursor);
+    int x = -999, y = -999;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      EXPECT_EQ(SetMousePosBody(c.x, c.y), 0);
+      GetCursorPos(&cursor);
+      GetMousePosBody(&x, &y);
+      if (cursor.x == c.cursorX && cursor.y == c.cursorY && x == c.x && y == c.y) break;
+    }
     EXPECT_EQ(cursor.x, c.cursorX) << c.x << "," << c.y << " scale " << c.scale;
     EXPECT_EQ(cursor.y, c.cursorY) << c.x << "," << c.y << " scale " << c.scale;
-    int x = -999, y = -999;
-    GetMousePosBody(&x, &y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
   }
