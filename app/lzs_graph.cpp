@@ -9,8 +9,8 @@
 namespace {
 
 // A block kept from one frame to the next. A scene load reads 64 frames of nearly one size, and
-// under Wine writing into a fresh block costs a page fault for each of its pages: in a load of
-// the 64 frames that came to more time than reading and decoding them (bench_scene).
+// under Wine writing into a fresh block costs a page fault for each of its pages: the 64 file
+// reads of a load took 36 to 46 ms into fresh blocks, 3 ms into kept ones (bench_scene).
 struct WorkBlock {
   unsigned char* bytes;
   std::size_t size;
