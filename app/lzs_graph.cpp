@@ -9,7 +9,7 @@
 namespace {
 
 // A block kept from one frame to the next. A scene load reads 64 frames of nearly one size, and
-// under Wine writing into a fresh block costs a page fault for each of its pages: the 64 file
+// under Wine writing into a fresh block is slow (by all signs a page fault a page): the 64 file
 // reads of a load took 36 to 46 ms into fresh blocks, 3 ms into kept ones (bench_scene).
 struct WorkBlock {
   unsigned char* bytes;
