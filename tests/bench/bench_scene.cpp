@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/lock.h"
+#include "core/window_state.h"
 #include "draw2d/display.h"
 #include "draw2d/draw_state.h"
 #include "graphics/draw_settings.h"
@@ -105,10 +106,29 @@ double BareLoadMs() {
   return NowMs() - start;
 }
 
-double SceneLoadMs(int frames[kSceneFrameCount]) {
+// What the loads spent in the viewer's frame loader (reading, decoding and making each graph),
+// the rest being the DeleteGraph calls of the frames before; and the keeper thread's turns under
+// the library lock while they ran.
+struct LoadShares {
+  double frameLoadMs;
+  int keeperTurns;
+};
+LoadShares g_loadShares;
+
+int TimedFrameLoad(const char* fileName) {
   const double start = NowMs();
-  LoadSceneFrames(frames, 6);
-  return NowMs() - start;
+  const int handle = LoadLzsGraph(fileName);
+  g_loadShares.frameLoadMs += NowMs() - start;
+  return handle;
+}
+
+double SceneLoadMs(int frames[kSceneFrameCount]) {
+  const int turns = g_window.keeperPasses;
+  const double start = NowMs();
+  LoadSceneFrames(frames, 6, TimedFrameLoad);
+  const double spent = NowMs() - start;
+  g_loadShares.keeperTurns += g_window.keeperPasses - turns;
+  return spent;
 }
 
 // The mouse stays off the scene button, so no pass reloads.
@@ -171,12 +191,17 @@ int main(int argc, char** argv) {
   BareLoadMs();
   double load = 0, bare = 0;
   const int loads = 5;
+  g_loadShares = {};
   for (int i = 0; i < loads; ++i) {
     load += SceneLoadMs(frames);
     bare += BareLoadMs();
   }
   std::printf("%s: scene load: %.1f ms; reading and decoding alone: %.1f ms; ratio %.2f\n",
               software ? "software" : "Direct3D", load / loads, bare / loads, load / bare);
+  std::printf("of a load: the 64 frames read, decoded and made into graphs %.1f ms, deleting "
+              "the frames before %.1f ms; keeper turns %.1f\n",
+              g_loadShares.frameLoadMs / loads, (load - g_loadShares.frameLoadMs) / loads,
+              static_cast<double>(g_loadShares.keeperTurns) / loads);
   PrintLoadSteps();
 
   // Settings the public calls do not offer, made under the library lock.

@@ -60,7 +60,11 @@ TEST_F(LzsGraphTest, HandsTheDecodedPictureOn) {
     Bytes file;
     Bytes picture;
   };
+  // The loader keeps its blocks from one file to the next: each later, shorter picture is
+  // handed on alone, with nothing of the one before.
   const Case cases[] = {
+      {LzsFile(9, {'B', 'M', 0x40, 0x40, 'y', 0x40, 1, 5}),
+       {'B', 'M', 0x40, 'y', 'y', 'y', 'y', 'y', 'y'}},
       {LzsFile(6, {'B', 'M', 0x40, 0x40, 'x', 0x40, 1, 2}), {'B', 'M', 0x40, 'x', 'x', 'x'}},
       {LzsFile(0, {}), {}},
   };
