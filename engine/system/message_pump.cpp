@@ -22,10 +22,12 @@ constexpr int kMessagesPerCall = 5;
 
 // A screen-saver request at the head of the queue is taken first; then thread messages, then
 // the main window's. The wide calls keep a character message's text whole for the Unicode
-// window.
+// window. The first look covers the thread's windows and its own messages: when it finds
+// nothing, the two looks after it would find nothing either, and are not made (under Wine each
+// look is a call to the server, and an empty queue is what a frame's pump finds).
 bool TakeMessage(MSG* message) {
-  if (PeekMessageW(message, nullptr, 0, 0, PM_NOREMOVE) && message->message == WM_SYSCOMMAND &&
-      (message->wParam & 0xFFF0) == SC_SCREENSAVE)
+  if (!PeekMessageW(message, nullptr, 0, 0, PM_NOREMOVE)) return false;
+  if (message->message == WM_SYSCOMMAND && (message->wParam & 0xFFF0) == SC_SCREENSAVE)
     return PeekMessageW(message, message->hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
   return PeekMessageW(message, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE) ||
          PeekMessageW(message, g_window.mainWindow, 0, 0, PM_REMOVE);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "bunnymark_scene.h"
@@ -24,24 +25,6 @@ struct Case {
   int blendParam;
   int alpha;  // 0: the sprite without its alpha channel, keyed by the transparent colour
 };
-
-// The sprite as a TGA, top row first, for CreateGraphFromBuffer: 32 bits with its alpha, or 24
-// bits with the pixels outside its disc black, the transparent colour.
-std::vector<std::uint8_t> SpriteTga(int alpha) {
-  const std::vector<std::uint8_t> rgba = bunnymark::SpritePixels();
-  std::vector<std::uint8_t> tga(18, 0);
-  tga[2] = 2;  // uncompressed true colour
-  tga[12] = bunnymark::kSprite;
-  tga[14] = bunnymark::kSprite;
-  tga[16] = alpha ? 32 : 24;
-  tga[17] = alpha ? 0x28 : 0x20;  // 8 alpha bits or none, top-left origin
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    const bool out = rgba[i + 3] == 0;
-    for (int c : {2, 1, 0}) tga.push_back(!alpha && out ? 0 : rgba[i + c]);
-    if (alpha) tga.push_back(rgba[i + 3]);
-  }
-  return tga;
-}
 
 void DrawFrame(int graph, std::vector<bunnymark::Sprite>* sprites) {
   ClearDrawTarget();
@@ -59,7 +42,7 @@ bool RunCase(const Case& c) {
   SetWaitVerticalBlank(0);
   if (InitSystem() == -1) return false;
   SetTransparentColor(0, 0, 0);
-  const std::vector<std::uint8_t> tga = SpriteTga(c.alpha);
+  const std::vector<std::uint8_t> tga = bunnymark::SpriteTga(c.alpha);
   const int graph =
       CreateGraphFromBuffer(tga.data(), static_cast<int>(tga.size()), nullptr, 0, 1, 0);
   if (graph == -1) {
@@ -84,14 +67,15 @@ bool RunCase(const Case& c) {
 
 }  // namespace
 
-int main() {
+// An argument names the one case to run (for profiling one path); none runs them all.
+int main(int argc, char** argv) {
   SetLogOutputFlag(0);
   const Case cases[] = {{"3d", 1, BLEND_NONE, 0, 1},
                         {"2d", 0, BLEND_NONE, 0, 1},
                         {"2d-alpha128", 0, BLEND_ALPHA, 128, 1},
                         {"2d-keyed", 0, BLEND_NONE, 0, 0}};
   for (const Case& c : cases)
-    if (!RunCase(c)) {
+    if ((argc < 2 || std::strcmp(argv[1], c.name) == 0) && !RunCase(c)) {
       std::printf("bunnymark %s: the system or the sprite did not start\n", c.name);
       return 1;
     }

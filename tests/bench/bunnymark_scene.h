@@ -2,6 +2,7 @@
 // them moving across a 640x480 screen, bouncing off its edges, the same walk on both sides.
 // Platform-free; the Pelto program and the SDL2 program include it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,24 @@ inline std::vector<std::uint8_t> SpritePixels() {
       p[3] = static_cast<std::uint8_t>(d2 >= r2 ? 0 : 255 - d2 * 255 / r2);
     }
   return rgba;
+}
+
+// The sprite as a TGA, top row first, for Pelto's CreateGraphFromBuffer: 32 bits with its alpha,
+// or 24 bits with the pixels outside its disc black, the transparent colour.
+inline std::vector<std::uint8_t> SpriteTga(int alpha) {
+  const std::vector<std::uint8_t> rgba = SpritePixels();
+  std::vector<std::uint8_t> tga(18, 0);
+  tga[2] = 2;  // uncompressed true colour
+  tga[12] = kSprite;
+  tga[14] = kSprite;
+  tga[16] = alpha ? 32 : 24;
+  tga[17] = alpha ? 0x28 : 0x20;  // 8 alpha bits or none, top-left origin
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    const bool out = rgba[i + 3] == 0;
+    for (int c : {2, 1, 0}) tga.push_back(!alpha && out ? 0 : rgba[i + c]);
+    if (alpha) tga.push_back(rgba[i + 3]);
+  }
+  return tga;
 }
 
 struct Sprite {
