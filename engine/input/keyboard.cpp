@@ -35,6 +35,10 @@ bool EventSignalled(HANDLE event) {
   return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
+// Input is down (not yet set up, or taken down by a rebuild of the display) and no close is on
+// its way: the next call that needs it brings it up.
+bool InputToBringUp() { return !g_input.directInput && !g_window.closeRequested; }
+
 bool NotificationSet(HRESULT result) { return result == DI_OK || result == DI_POLLEDDEVICE; }
 
 // Pads, keyboard and object, each cleared as it goes.
@@ -145,7 +149,7 @@ int InitInput() {
 }
 
 void BringInputUp() {
-  if (!g_input.directInput && !g_window.closeRequested) InitInput();
+  if (InputToBringUp()) InitInput();
 }
 
 int EndInput() {
@@ -178,7 +182,7 @@ int RefreshKeyState() {
 
 int CheckKeyDownBody(int key) {
   g_systemHooks.waitWhileInactive();
-  if (!g_input.directInput && !g_window.closeRequested) return InitInput();
+  if (InputToBringUp()) return InitInput();
   // Codes outside the 256-byte state are never down.
   if (key < 0 || key > 255) return 0;
   RefreshKeyState();
@@ -188,7 +192,7 @@ int CheckKeyDownBody(int key) {
 int GetKeyStatesBody(unsigned char states[256]) {
   if (!states) return -1;
   g_systemHooks.waitWhileInactive();
-  if (!g_input.directInput && !g_window.closeRequested && InitInput() == -1) return -1;
+  if (InputToBringUp() && InitInput() == -1) return -1;
   RefreshKeyState();
   for (int key = 0; key < 256; ++key) states[key] = (g_input.keyState[key] & 0x80) ? 1 : 0;
   return 0;

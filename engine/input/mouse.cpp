@@ -13,10 +13,10 @@
 namespace {
 
 // A desktop point worked out in floating point, floored and kept inside an int.
-long ClampedPoint(double point) {
+int ClampedPoint(double point) {
   constexpr double kReach = 1 << 30;
   const double floored = std::floor(point);
-  return static_cast<long>(floored < -kReach ? -kReach : floored > kReach ? kReach : floored);
+  return static_cast<int>(floored < -kReach ? -kReach : floored > kReach ? kReach : floored);
 }
 
 void HideCursorCompletely() {
@@ -48,8 +48,8 @@ int GetMousePosBody(int* x, int* y) {
 }
 
 int SetMousePosBody(int x, int y) {
-  long pointX = x;
-  long pointY = y;
+  int pointX = x;
+  int pointY = y;
   if (g_window.windowMode) {
     // The middle of the pixel's span at the window's scale, so GetMousePos reads it back.
     const double scale = WindowScaleOrOne();
@@ -60,7 +60,7 @@ int SetMousePosBody(int x, int y) {
     pointX = DesktopPointOf(x, place.left, place.right - place.left, g_window.placedWidth);
     pointY = DesktopPointOf(y, place.top, place.bottom - place.top, g_window.placedHeight);
   }
-  return SetCursorPos(static_cast<int>(pointX), static_cast<int>(pointY)) ? 0 : -1;
+  return SetCursorPos(pointX, pointY) ? 0 : -1;
 }
 
 int GetMouseButtonsBody() {

@@ -65,26 +65,16 @@ auto Drawing(Args... args) {
   return result;
 }
 
-template <auto Body, typename... Args>
+// `Before`, when given, runs first while the system is up: the pad calls bring input up again
+// with it when a rebuild of the display took it down, as CheckKeyDown does.
+template <auto Body, auto Before = nullptr, typename... Args>
 auto Running(Args... args) {
-  using Result = decltype(Body(args...));
-  LockLibrary();
-  ReleaseHeldLocks();
-  const Result result = g_window.initialised ? Body(args...) : kRefused<Result>;
-  UnlockLibrary();
-  return result;
-}
-
-// The pad calls, like CheckKeyDown, bring input up again when a rebuild of the display took it
-// down (and no close is on its way).
-template <auto Body, typename... Args>
-auto RunningWithInput(Args... args) {
   using Result = decltype(Body(args...));
   LockLibrary();
   ReleaseHeldLocks();
   Result result = kRefused<Result>;
   if (g_window.initialised) {
-    BringInputUp();
+    if constexpr (Before != nullptr) Before();
     result = Body(args...);
   }
   UnlockLibrary();
@@ -347,20 +337,20 @@ int CheckKeyReleased(int key) { return Running<CheckKeyReleasedBody>(key); }
 int GetKeyPressCount(int key) { return Running<GetKeyPressCountBody>(key); }
 int GetKeyReleaseCount(int key) { return Running<GetKeyReleaseCountBody>(key); }
 int GetKeyStates(unsigned char states[256]) { return Running<GetKeyStatesBody>(states); }
-int GetPadCount() { return RunningWithInput<GetPadCountBody>(); }
+int GetPadCount() { return Running<GetPadCountBody, BringInputUp>(); }
 int GetPadState(int pad, int* buttons, int* x, int* y) {
-  return RunningWithInput<GetPadStateBody>(pad, buttons, x, y);
+  return Running<GetPadStateBody, BringInputUp>(pad, buttons, x, y);
 }
-int GetPadButtons(int pad) { return RunningWithInput<GetPadButtonsBody>(pad); }
+int GetPadButtons(int pad) { return Running<GetPadButtonsBody, BringInputUp>(pad); }
 int GetPadStick(int pad, int stick, int* x, int* y) {
-  return RunningWithInput<GetPadStickBody>(pad, stick, x, y);
+  return Running<GetPadStickBody, BringInputUp>(pad, stick, x, y);
 }
 int GetPadTrigger(int pad, int trigger) {
-  return RunningWithInput<GetPadTriggerBody>(pad, trigger);
+  return Running<GetPadTriggerBody, BringInputUp>(pad, trigger);
 }
 int SetPadDeadZone(int zone) { return Running<SetPadDeadZoneBody>(zone); }
 int SetPadVibration(int pad, int left, int right, int milliseconds) {
-  return RunningWithInput<SetPadVibrationBody>(pad, left, right, milliseconds);
+  return Running<SetPadVibrationBody, BringInputUp>(pad, left, right, milliseconds);
 }
 int GetTypedChar() { return Running<TakeChar>(); }
 int ClearTypedChars() { return Running<ClearChars>(); }
